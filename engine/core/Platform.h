@@ -1,0 +1,61 @@
+#pragma once
+// What the frame needs from the machine: pointer events, frame time, screen size, drawing and
+// presenting. The headless platform is the default; the desktop window is another back end.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class World;
+
+struct PointerSample {
+    bool pressed = false;
+    Vector2 position{};
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Step 1 of the frame: gathers events and reports the pointer.
+    virtual PointerSample PollEvents() = 0;
+    // Real seconds since the previous frame (headless: a fixed step).
+    virtual float FrameDeltaTime() = 0;
+    // Pixels.
+    virtual Vector2 ScreenSize() const = 0;
+    virtual void Render(World& /*world*/) {}
+    virtual void Present() {}
+    virtual bool QuitRequested() const { return false; }
+    virtual void OpenUrl(std::string_view url) = 0;
+    virtual bool IsHeadless() const { return true; }
+};
+
+// No window: the pointer is whatever a test or a script sets; frames are exactly 1/60 s.
+class HeadlessPlatform final : public Platform {
+public:
+    explicit HeadlessPlatform(Vector2 screenSize = {1080, 1920}) : screenSize_(screenSize) {}
+
+    void SetPointer(bool pressed, Vector2 position) { pointer_ = {pressed, position}; }
+    void SetPointerPosition(Vector2 position) { pointer_.position = position; }
+    void SetPressed(bool pressed) { pointer_.pressed = pressed; }
+    void SetScreenSize(Vector2 size) { screenSize_ = size; }
+    void RequestQuit() { quit_ = true; }
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+
+    PointerSample PollEvents() override { return pointer_; }
+    float FrameDeltaTime() override;
+    Vector2 ScreenSize() const override { return screenSize_; }
+    bool QuitRequested() const override { return quit_; }
+    void OpenUrl(std::string_view url) override { openedUrls_.emplace_back(url); }
+
+private:
+    PointerSample pointer_;
+    Vector2 screenSize_;
+    bool quit_ = false;
+    std::vector<std::string> openedUrls_;
+};
+
+}  // namespace engine

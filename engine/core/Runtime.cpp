@@ -1,0 +1,112 @@
+#include "engine/core/Runtime.h"
+
+#include <cassert>
+
+#include "engine/store/MemoryPreferenceStore.h"
+
+#ifndef QUORBITAL_ASSET_DIR
+#define QUORBITAL_ASSET_DIR "assets"
+#endif
+
+namespace engine {
+
+namespace {
+Runtime* gCurrent = nullptr;
+std::uint64_t gNextSerial = 1;
+}  // namespace
+
+Runtime::Runtime(RuntimeDesc desc)
+    : serial_(gNextSerial++),
+      assetDir_(desc.assetDir.empty() ? std::string(QUORBITAL_ASSET_DIR) : std::move(desc.assetDir)),
+      platform_(desc.platform ? std::move(desc.platform) : std::make_unique<HeadlessPlatform>()),
+      store_(desc.store ? std::move(desc.store) : std::make_unique<MemoryPreferenceStore>()),
+      http_(desc.http ? std::move(desc.http) : std::make_unique<HttpClient>()),
+      audio_(desc.audio ? std::move(desc.audio) : std::make_unique<AudioDevice>()),
+      haptics_(desc.haptics ? std::move(desc.haptics) : std::make_unique<Haptics>()) {
+    assert(!gCurrent && "only one Runtime at a time");
+    gCurrent = this;
+    waits_ = std::make_unique<WaitQueue>(clock_);
+    world_ = std::make_unique<World>(*this);
+    tweens_ = std::make_unique<TweenSystem>(*world_);
+    animations_ = std::make_unique<AnimationSystem>();
+    physics_ = std::make_unique<Physics>();
+    ui_ = std::make_unique<UiSystem>(*world_);
+    scenes_ = std::make_unique<SceneManager>();
+    world_->AddDestroyListener([this](SceneObject* object) { waits_->DropHost(object); });
+    input_.SetUiHitTest([this](Vector2 p) { return ui_->HitTest(p); });
+}
+
+Runtime::~Runtime() {
+    // The world goes first: components' OnDestroy may still use the game's instances.
+    world_.reset();
+    for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->deleter(it->instance);
+    services_.clear();
+    gCurrent = nullptr;
+}
+
+Runtime& Runtime::Current() {
+    assert(gCurrent && "no Runtime exists");
+    return *gCurrent;
+}
+
+bool Runtime::HasCurrent() { return gCurrent != nullptr; }
+
+void Runtime::Step() {
+    // 1. Platform events and the pointer; network completions; UI presses and clicks.
+    PointerSample pointer = platform_->PollEvents();
+    input_.BeginFrame(pointer.pressed, pointer.position);
+    http_->Poll();
+    ui_->ProcessPointer(input_);
+    // 2. The clock.
+    clock_.Advance(platform_->FrameDeltaTime());
+    // 3. Every active component, in creation order.
+    world_->UpdateComponents();
+    // 4. Tweens, then animation clips (completions and end events run here).
+    tweens_->Advance(clock_.DeltaTime());
+    animations_->Advance(clock_.DeltaTime());
+    // 5. Timed waits whose time has come; scene loads in progress.
+    waits_->ResumeTimed();
+    scenes_->Advance();
+    // 6. Draw.
+    platform_->Render(*world_);
+    // 7. The end-of-frame point.
+    waits_->ResumeEndOfFrame();
+    // 8. Free what was destroyed this frame, then show the frame.
+    world_->FlushDestroyed();
+    platform_->Present();
+}
+
+namespace {
+template <class F>
+void ForEachComponent(World& world, F&& f) {
+    std::vector<Component*> all;
+    for (SceneObject* root : world.Roots()) root->GetComponentsInChildren<Component>(all, true);
+    for (Component* c : all) f(c);
+}
+}  // namespace
+
+void Runtime::NotifyPause(bool paused) {
+    ForEachComponent(*world_, [paused](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void Runtime::NotifyFocus(bool focused) {
+    ForEachComponent(*world_, [focused](Component* c) { c->OnApplicationFocus(focused); });
+}
+
+void Runtime::NotifyQuit() {
+    ForEachComponent(*world_, [](Component* c) { c->OnApplicationQuit(); });
+    store_->Flush();
+}
+
+void* Runtime::FindService(const void* key) const {
+    for (const Service& s : services_)
+        if (s.key == key) return s.instance;
+    return nullptr;
+}
+
+void Runtime::AddService(const void* key, void* instance, void (*deleter)(void*)) {
+    assert(!FindService(key) && "instance already exists");
+    services_.push_back({key, instance, deleter});
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// Owns the engine services and the game's single instances for one run (or one test). The game's
+// GetInstance()/Instance accessors resolve through Runtime::Current(), so a fresh Runtime means a
+// fresh game with nothing left over.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/FrameClock.h"
+#include "engine/core/Input.h"
+#include "engine/core/Platform.h"
+#include "engine/core/WaitQueue.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/Physics.h"
+#include "engine/resources/SceneManager.h"
+#include "engine/scene/World.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+// Zero or null means "the headless default".
+struct RuntimeDesc {
+    std::unique_ptr<Platform> platform;       // HeadlessPlatform
+    std::unique_ptr<PreferenceStore> store;   // MemoryPreferenceStore
+    std::unique_ptr<HttpClient> http;         // a client that answers nothing
+    std::unique_ptr<AudioDevice> audio;       // recorder
+    std::unique_ptr<Haptics> haptics;         // recorder
+    std::string assetDir;                     // the source tree's assets/
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeDesc desc = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime in use; exactly one exists at a time.
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    // One frame, in the engine's fixed order.
+    void Step();
+    void StepFrames(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+
+    World& GetWorld() { return *world_; }
+    FrameClock& Clock() { return clock_; }
+    Input& GetInput() { return input_; }
+    WaitQueue& Waits() { return *waits_; }
+    TweenSystem& Tweens() { return *tweens_; }
+    AnimationSystem& Animations() { return *animations_; }
+    Physics& GetPhysics() { return *physics_; }
+    UiSystem& Ui() { return *ui_; }
+    SceneManager& Scenes() { return *scenes_; }
+    Platform& GetPlatform() { return *platform_; }
+    // The headless platform, or null when a window runs.
+    HeadlessPlatform* Headless() { return dynamic_cast<HeadlessPlatform*>(platform_.get()); }
+    PreferenceStore& Store() { return *store_; }
+    HttpClient& Http() { return *http_; }
+    AudioDevice& Audio() { return *audio_; }
+    Haptics& GetHaptics() { return *haptics_; }
+    const std::string& AssetDir() const { return assetDir_; }
+
+    // Application notices: sent to every component, then to the listeners.
+    void NotifyPause(bool paused);
+    void NotifyFocus(bool focused);
+    void NotifyQuit();
+
+    // A single instance of T for this runtime, made on first use (T must be default-constructible).
+    // Instances are destroyed in reverse order of creation, after the world.
+    template <class T>
+    T& Get() {
+        struct Cache {
+            std::uint64_t serial = 0;
+            T* instance = nullptr;
+        };
+        static Cache cache;
+        if (cache.serial == serial_ && cache.instance) return *cache.instance;
+        T* instance = static_cast<T*>(FindService(TypeKey<T>()));
+        if (!instance) {
+            instance = new T();
+            AddService(TypeKey<T>(), instance, [](void* p) { delete static_cast<T*>(p); });
+        }
+        cache = {serial_, instance};
+        return *instance;
+    }
+    // The instance of T if it exists, without making one.
+    template <class T>
+    T* Find() {
+        return static_cast<T*>(FindService(TypeKey<T>()));
+    }
+    // Installs a given instance (for example a test double) before anyone asks for T.
+    template <class T>
+    T& Install(std::unique_ptr<T> instance) {
+        T* raw = instance.release();
+        AddService(TypeKey<T>(), raw, [](void* p) { delete static_cast<T*>(p); });
+        return *raw;
+    }
+
+private:
+    template <class T>
+    static const void* TypeKey() {
+        static const char key = 0;
+        return &key;
+    }
+    void* FindService(const void* key) const;
+    void AddService(const void* key, void* instance, void (*deleter)(void*));
+
+    struct Service {
+        const void* key;
+        void* instance;
+        void (*deleter)(void*);
+    };
+
+    std::uint64_t serial_;
+    std::string assetDir_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<PreferenceStore> store_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Haptics> haptics_;
+    FrameClock clock_;
+    Input input_;
+    std::unique_ptr<WaitQueue> waits_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<AnimationSystem> animations_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<Service> services_;
+};
+
+}  // namespace engine

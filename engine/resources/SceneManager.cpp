@@ -1,0 +1,7 @@
+#include "engine/resources/SceneManager.h"
+
+namespace engine {
+
+void SceneManager::Advance() {}
+
+}  // namespace engine

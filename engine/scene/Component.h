@@ -1,0 +1,68 @@
+#pragma once
+// Behaviour attached to a scene object. The world calls the hooks:
+//   OnCreate  right after the component is added (or copied from a template),
+//   Start     once, before the component's first Update,
+//   Update    every frame while the component is enabled and its object active in the hierarchy,
+//   OnDestroy when the component's object is destroyed at the end of the frame.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace engine {
+
+class SceneObject;
+class World;
+class Runtime;
+
+class Component {
+public:
+    virtual ~Component() = default;
+
+    SceneObject* Owner() const { return owner_; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    // Enabled and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    Runtime& GetRuntime() const;
+
+    virtual void OnCreate() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+    // An animation clip on this object reached a named event.
+    virtual void OnAnimationEvent(std::string_view /*eventName*/) {}
+    // Application notices, sent to every component of every object.
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // A copy for a copied object tree; the copy belongs to no object until the world attaches it.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+protected:
+    Component() = default;
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* owner_ = nullptr;
+    std::uint64_t order_ = 0;  // creation order, for the update walk
+    bool enabled_ = true;
+    bool started_ = false;
+    bool destroyed_ = false;
+};
+
+// Gives a component its Clone() through its copy constructor:
+//   class Spinner : public ComponentOf<Spinner> { ... };
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/scene/World.h"
+
+namespace engine {
+
+SceneObject::SceneObject(World& world, std::uint64_t id, std::string name)
+    : world_(&world), id_(id), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+SceneObject* SceneObject::Child(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+void SceneObject::RemoveFromParent() {
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        parent_ = nullptr;
+    } else {
+        world_->RemoveRoot(this);
+    }
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    assert(parent != this && (!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
+    if (parent && parent->IsChildOf(this)) return;
+    Vector3 worldPos = Position();
+    Quaternion worldRot = Rotation();
+    Vector3 worldScale = LossyScale();
+
+    RemoveFromParent();
+    parent_ = parent;
+    if (parent)
+        parent->children_.push_back(this);
+    else
+        world_->AddRoot(this);
+
+    if (worldPositionStays) {
+        if (parent) {
+            Vector3 ps = parent->LossyScale();
+            auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+            localRotation_ = (parent->Rotation().Inverse() * worldRot).Normalized();
+            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+            localPosition_ = parent->InverseTransformPoint(worldPos);
+        } else {
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+            localPosition_ = worldPos;
+        }
+    }
+    MarkTransformDirty();
+}
+
+int SceneObject::SiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : world_->Roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return static_cast<int>(it - list.begin());
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : world_->roots_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
+    list.insert(list.begin() + index, this);
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (SceneObject* c : children_)
+        if (!c->destroyed_ && c->name_ == name) return c;
+    return nullptr;
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* current = this;
+    while (!path.empty() && current) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!part.empty()) current = current->FindChild(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<SceneObject*>(current);
+}
+
+bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
+    for (const SceneObject* o = parent_; o; o = o->parent_)
+        if (o == ancestor) return true;
+    return false;
+}
+
+std::string SceneObject::Path() const {
+    std::string path;
+    for (const SceneObject* o = this; o; o = o->parent_) path.insert(0, "/" + o->name_);
+    return path;
+}
+
+void SceneObject::MarkTransformDirty() {
+    worldDirty_ = true;
+    ++transformVersion_;
+    for (SceneObject* c : children_) c->MarkTransformDirty();
+}
+
+void SceneObject::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    MarkTransformDirty();
+}
+void SceneObject::SetLocalRotation(Quaternion r) {
+    localRotation_ = r;
+    MarkTransformDirty();
+}
+void SceneObject::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    MarkTransformDirty();
+}
+
+const Matrix4& SceneObject::LocalToWorld() const {
+    if (worldDirty_) {
+        Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+        localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+        worldDirty_ = false;
+    }
+    return localToWorld_;
+}
+
+std::uint64_t SceneObject::TransformVersion() const { return transformVersion_; }
+
+Vector3 SceneObject::Position() const {
+    const Matrix4& m = LocalToWorld();
+    return {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
+}
+
+Quaternion SceneObject::Rotation() const {
+    Quaternion r = localRotation_;
+    for (const SceneObject* o = parent_; o; o = o->parent_) r = o->localRotation_ * r;
+    return r;
+}
+
+Vector3 SceneObject::LossyScale() const {
+    Vector3 s = localScale_;
+    for (const SceneObject* o = parent_; o; o = o->parent_) s = Scale(s, o->localScale_);
+    return s;
+}
+
+void SceneObject::SetPosition(Vector3 worldPosition) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    MarkTransformDirty();
+}
+
+void SceneObject::SetRotation(Quaternion worldRotation) {
+    localRotation_ = parent_ ? (parent_->Rotation().Inverse() * worldRotation).Normalized() : worldRotation;
+    MarkTransformDirty();
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(component));
+    world_->RegisterComponent(raw);
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// A node of the scene graph: a name, an active flag, a place in the hierarchy, a local transform
+// and components. Objects belong to the World; pointers to them stay valid until the end of the
+// frame in which they are destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class World;
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    // Identity
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    std::uint64_t Id() const { return id_; }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+    World& GetWorld() const { return *world_; }
+    // Survives scene changes (only meaningful on root objects).
+    bool Persistent() const { return persistent_; }
+    void SetPersistent(bool persistent) { persistent_ = persistent; }
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Activity
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active) { activeSelf_ = active; }
+
+    // Hierarchy
+    SceneObject* Parent() const { return parent_; }
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    SceneObject* Child(int index) const;
+    // worldPositionStays keeps the world position, rotation and scale; otherwise the local values stay.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(-1); }
+    // The direct child with this name, or null.
+    SceneObject* FindChild(std::string_view name) const;
+    // A path of child names below this object ("InMap/MapLock"), or null.
+    SceneObject* Find(std::string_view relativePath) const;
+    bool IsChildOf(const SceneObject* ancestor) const;
+    // "/root/child/grandchild"
+    std::string Path() const;
+
+    // Local transform
+    Vector3 LocalPosition() const { return localPosition_; }
+    Quaternion LocalRotation() const { return localRotation_; }
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p);
+    void SetLocalRotation(Quaternion r);
+    void SetLocalScale(Vector3 s);
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z)); }
+
+    // World transform
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 LossyScale() const;
+    void SetPosition(Vector3 worldPosition);
+    void SetRotation(Quaternion worldRotation);
+    const Matrix4& LocalToWorld() const;
+    Matrix4 WorldToLocal() const { return LocalToWorld().Inverse(); }
+    Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint3x4(local); }
+    Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint3x4(world); }
+    // Bumps whenever this object's world placement may have changed.
+    std::uint64_t TransformVersion() const;
+
+    // Components
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    // Depth-first, this object first; includeInactive also visits inactive objects.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (SceneObject* child : children_)
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        for (SceneObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    void Attach(std::unique_ptr<Component> component);
+
+private:
+    friend class World;
+    SceneObject(World& world, std::uint64_t id, std::string name);
+    void MarkTransformDirty();
+    void RemoveFromParent();
+
+    World* world_;
+    std::uint64_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool persistent_ = false;
+    bool destroyed_ = false;
+
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    mutable Matrix4 localToWorld_{};
+    mutable bool worldDirty_ = true;
+    mutable std::uint64_t transformVersion_ = 1;
+
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

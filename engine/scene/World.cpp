@@ -1,0 +1,174 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy(); }
+
+Runtime& Component::GetRuntime() const { return owner_->GetWorld().GetRuntime(); }
+
+World::World(Runtime& runtime) : runtime_(runtime) {
+    objects_.reserve(256);
+    updateList_.reserve(256);
+}
+
+World::~World() {
+    // Components see OnDestroy in creation order; their objects are all still there.
+    for (Component* c : updateList_)
+        if (!c->destroyed_) {
+            c->destroyed_ = true;
+            c->OnDestroy();
+        }
+}
+
+SceneObject* World::Create(std::string name, SceneObject* parent) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, nextId_++, std::move(name)));
+    SceneObject* raw = object.get();
+    objects_.push_back(std::move(object));
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+    } else {
+        roots_.push_back(raw);
+    }
+    return raw;
+}
+
+SceneObject* World::CopyTree(const SceneObject& templ, SceneObject* parent) {
+    SceneObject* copy = Create(templ.name_, parent);
+    copy->tag_ = templ.tag_;
+    copy->layer_ = templ.layer_;
+    copy->activeSelf_ = templ.activeSelf_;
+    copy->localPosition_ = templ.localPosition_;
+    copy->localRotation_ = templ.localRotation_;
+    copy->localScale_ = templ.localScale_;
+    for (const auto& c : templ.components_) {
+        if (c->destroyed_) continue;
+        std::unique_ptr<Component> clone = c->Clone();
+        Component* raw = clone.get();
+        raw->owner_ = copy;
+        copy->components_.push_back(std::move(clone));
+        raw->order_ = nextComponentOrder_++;
+        updateList_.push_back(raw);
+        pendingStart_.push_back(raw);
+    }
+    for (const SceneObject* child : templ.children_)
+        if (!child->destroyed_) CopyTree(*child, copy);
+    return copy;
+}
+
+SceneObject* World::Instantiate(const SceneObject& templ, SceneObject* parent) {
+    std::size_t firstNew = updateList_.size();
+    SceneObject* copy = CopyTree(templ, parent);
+    // OnCreate after the whole tree exists, so a component may look up its siblings and children.
+    for (std::size_t i = firstNew; i < updateList_.size(); ++i) updateList_[i]->OnCreate();
+    return copy;
+}
+
+void World::RegisterComponent(Component* component) {
+    component->order_ = nextComponentOrder_++;
+    updateList_.push_back(component);
+    pendingStart_.push_back(component);
+    component->OnCreate();
+}
+
+void World::MarkDestroyed(SceneObject* object) {
+    if (object->destroyed_) return;
+    object->destroyed_ = true;
+    for (auto& c : object->components_) c->destroyed_ = true;
+    for (SceneObject* child : object->children_) MarkDestroyed(child);
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->destroyed_) return;
+    MarkDestroyed(object);
+    hasDestroyed_ = true;
+}
+
+SceneObject* World::Find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (SceneObject* root : roots_) {
+        if (root->destroyed_ || root->name_ != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (SceneObject* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+void World::UpdateComponents() {
+    // Start everything that has not started yet (in creation order), then update what existed at
+    // the start of this step: components added during updates begin next frame.
+    std::size_t count = updateList_.size();
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (c->destroyed_ || c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return c->started_ || c->destroyed_; }),
+                        pendingStart_.end());
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = updateList_[i];
+        if (!c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->Update();
+    }
+}
+
+void World::AddDestroyListener(std::function<void(SceneObject*)> listener) {
+    destroyListeners_.push_back(std::move(listener));
+}
+
+void World::RemoveRoot(SceneObject* object) {
+    auto it = std::find(roots_.begin(), roots_.end(), object);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+void World::FreeMarked() {
+    // OnDestroy first for every doomed component, while all objects are still reachable.
+    for (Component* c : updateList_)
+        if (c->destroyed_) c->OnDestroy();
+    for (auto& object : objects_) {
+        if (!object->destroyed_) continue;
+        for (auto& listener : destroyListeners_) listener(object.get());
+    }
+    updateList_.erase(
+        std::remove_if(updateList_.begin(), updateList_.end(), [](Component* c) { return c->destroyed_; }),
+        updateList_.end());
+    pendingStart_.erase(
+        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
+        pendingStart_.end());
+    // Detach the top of each doomed subtree from a surviving parent, then free.
+    for (auto& object : objects_) {
+        if (!object->destroyed_) continue;
+        if (!object->parent_)
+            RemoveRoot(object.get());
+        else if (!object->parent_->destroyed_) {
+            auto& siblings = object->parent_->children_;
+            siblings.erase(std::find(siblings.begin(), siblings.end(), object.get()));
+        }
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
+                   objects_.end());
+}
+
+void World::FlushDestroyed() {
+    if (!hasDestroyed_) return;
+    hasDestroyed_ = false;
+    FreeMarked();
+}
+
+void World::ClearNonPersistent() {
+    for (SceneObject* root : std::vector<SceneObject*>(roots_))
+        if (!root->persistent_) MarkDestroyed(root);
+    FreeMarked();
+    hasDestroyed_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/store/MemoryPreferenceStore.h"
+
+namespace engine {
+
+int MemoryPreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float MemoryPreferenceStore::GetFloat(std::string_view key, float defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(defaultValue);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(defaultValue);
+}
+
+void MemoryPreferenceStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+
+PrefType MemoryPreferenceStore::TypeOf(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return PrefType::None;
+    switch (it->second.index()) {
+        case 0: return PrefType::Int;
+        case 1: return PrefType::Float;
+        default: return PrefType::String;
+    }
+}
+
+std::vector<std::string> MemoryPreferenceStore::Keys() {
+    std::vector<std::string> keys;
+    keys.reserve(values_.size());
+    for (const auto& [k, v] : values_) keys.push_back(k);
+    return keys;
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/tween/TweenSystem.h"
+
+namespace engine {
+
+void TweenSystem::Advance(float /*deltaTime*/) { (void)world_; }
+
+}  // namespace engine

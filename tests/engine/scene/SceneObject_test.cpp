@@ -1,0 +1,75 @@
+#include "engine/scene/SceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, kEps);
+    EXPECT_NEAR(a.y, b.y, kEps);
+    EXPECT_NEAR(a.z, b.z, kEps);
+}
+
+class SceneObjectTest : public ::testing::Test {
+protected:
+    Runtime runtime;
+    World& world = runtime.GetWorld();
+};
+
+TEST_F(SceneObjectTest, ReparentKeepsWorldPlacementWhenAsked) {
+    SceneObject* a = world.Create("a");
+    a->SetLocalPosition({10, 0, 0});
+    a->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    a->SetLocalScale({2, 2, 2});
+    SceneObject* b = world.Create("b");
+    b->SetLocalPosition({1, 2, 3});
+    b->SetLocalRotation(Quaternion::Euler(30, 0, 0));
+
+    b->SetParent(a, true);
+    ExpectNear(b->Position(), {1, 2, 3});
+    EXPECT_LT(Angle(b->Rotation(), Quaternion::Euler(30, 0, 0)), 0.01f);
+    ExpectNear(b->LossyScale(), {1, 1, 1});
+    ExpectNear(b->LocalScale(), {0.5f, 0.5f, 0.5f});
+
+    SceneObject* c = world.Create("c");
+    c->SetLocalPosition({1, 0, 0});
+    c->SetParent(a, false);
+    ExpectNear(c->LocalPosition(), {1, 0, 0});
+    // Rotated 90 degrees about y and scaled by 2: local +x lands on world -z.
+    ExpectNear(c->Position(), {10, 0, -2});
+}
+
+TEST_F(SceneObjectTest, PathLookups) {
+    SceneObject* root = world.Create("model_game");
+    SceneObject* inMap = world.Create("InMap", root);
+    SceneObject* lock = world.Create("MapLock", inMap);
+    EXPECT_EQ(world.Find("/model_game"), root);
+    EXPECT_EQ(world.Find("/model_game/InMap/MapLock"), lock);
+    EXPECT_EQ(root->Find("InMap/MapLock"), lock);
+    EXPECT_EQ(root->FindChild("InMap"), inMap);
+    EXPECT_EQ(root->FindChild("MapLock"), nullptr) << "FindChild looks at direct children only";
+    EXPECT_EQ(root->Find("InMap/Missing"), nullptr);
+    EXPECT_EQ(world.Find("/nothing"), nullptr);
+    EXPECT_EQ(lock->Path(), "/model_game/InMap/MapLock");
+}
+
+TEST_F(SceneObjectTest, DestroyTakesEffectAtEndOfFrame) {
+    SceneObject* root = world.Create("root");
+    SceneObject* child = world.Create("child", root);
+    world.Create("grandchild", child);
+    world.Destroy(child);
+    EXPECT_TRUE(child->IsDestroyed());
+    EXPECT_EQ(root->ChildCount(), 1) << "still attached until the frame ends";
+    EXPECT_EQ(root->FindChild("child"), nullptr) << "but no longer found";
+    runtime.Step();
+    EXPECT_EQ(root->ChildCount(), 0);
+    EXPECT_EQ(world.ObjectCount(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
