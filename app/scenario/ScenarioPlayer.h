@@ -1,0 +1,57 @@
+#pragma once
+// Plays a parsed script against a headless runtime, frame by frame: pointer commands become
+// pointer samples on the headless platform, calls and ad answers go to the host.
+
+#include <cstdint>
+#include <string>
+
+#include "app/scenario/Script.h"
+#include "engine/core/Runtime.h"
+
+namespace quorbital {
+
+// What the game offers a script.
+class ScenarioHost {
+public:
+    virtual ~ScenarioHost() = default;
+    // Screen point (pixels, origin bottom left) of a target; false with a reason when it has none.
+    virtual bool ResolveTarget(const Target& target, engine::Vector2& screenPoint, std::string& why) = 0;
+    virtual bool Call(const std::string& verb, std::string& why) = 0;
+    virtual bool Ad(const std::string& word, std::string& why) = 0;
+};
+
+class ScenarioPlayer {
+public:
+    // Pointer timings of the compound commands.
+    static constexpr int kDragHoldFrames = 20;
+    static constexpr int kDragMoveFrames = 10;
+    static constexpr int kDragSettleFrames = 10;
+
+    ScenarioPlayer(engine::Runtime& runtime, engine::HeadlessPlatform& platform, ScenarioHost& host,
+                   const Script& script);
+
+    // Plays until the script ends (false with error set when a target or call fails).
+    bool PlayAll(std::string& error);
+    // Plays one frame of the script (or an idle frame once it has ended).
+    bool StepFrame(std::string& error);
+    bool Finished() const { return next_ >= script_.commands.size() && pending_ == Pending::None; }
+    std::int64_t FramesPlayed() const { return frames_; }
+
+private:
+    enum class Pending { None, Wait, TapRelease, DragHold, DragMove, DragRelease, DragSettle };
+    bool Begin(const Command& cmd, std::string& error);
+    bool Resolve(const Target& t, int line, engine::Vector2& out, std::string& error);
+    void Frame();
+
+    engine::Runtime& runtime_;
+    engine::HeadlessPlatform& platform_;
+    ScenarioHost& host_;
+    const Script& script_;
+    std::size_t next_ = 0;
+    std::int64_t frames_ = 0;
+    Pending pending_ = Pending::None;
+    int left_ = 0;
+    engine::Vector2 from_{}, to_{};
+};
+
+}  // namespace quorbital

@@ -1,0 +1,75 @@
+#include "app/scenario/Script.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbital {
+namespace {
+
+TEST(ScriptTest, ParsesEveryCommand) {
+    std::string error;
+    auto script = ParseScript(
+        "# a saved state first\n"
+        "pref int gameline 6\n"
+        "pref float totalcoin 12.5\n"
+        "pref text notmapblockvalue [4, -1, -1]   \n"
+        "\n"
+        "wait 3   # settle\n"
+        "tap cell 0 0\n"
+        "drag slot 0 cell 2 1\n"
+        "press object /model_game/map_more_bg\n"
+        "move screen 10.5 20\n"
+        "release\n"
+        "call buy-block\n"
+        "ad fill off\n"
+        "ad reward\n"
+        "tap ui Main/Middle/ToolBtns/MoneyBlockBtn\n",
+        "s.txt", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->prefs.size(), 3u);
+    EXPECT_EQ(script->prefs[2].value, "[4, -1, -1]") << "a text is the rest of the line, trailing blanks cut";
+    ASSERT_EQ(script->commands.size(), 10u);
+    const Command& drag = script->commands[2];
+    EXPECT_EQ(drag.kind, Command::Kind::Drag);
+    EXPECT_EQ(drag.target.kind, Target::Kind::Slot);
+    EXPECT_EQ(drag.target2.kind, Target::Kind::Cell);
+    EXPECT_EQ(drag.target2.x, 2);
+    EXPECT_EQ(drag.target2.y, 1);
+    EXPECT_EQ(drag.line, 8);
+    EXPECT_EQ(script->commands[4].target.x, 10.5f);
+    EXPECT_EQ(script->commands[7].value, "fill off");
+    EXPECT_EQ(script->commands[9].target.path, "Main/Middle/ToolBtns/MoneyBlockBtn");
+}
+
+TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"jump 3", "t:1: unknown command 'jump'"},
+        {"wait", "t:1: wait needs a number of frames (0 or more)"},
+        {"wait -2", "t:1: wait needs a number of frames (0 or more)"},
+        {"wait 3 4", "t:1: unexpected '4' after wait"},
+        {"\n\ntap cell 1", "t:3: cell needs two numbers"},
+        {"tap cell 1.5 2", "t:1: cell needs two whole numbers"},
+        {"tap slot 3", "t:1: slot needs an index 0, 1 or 2"},
+        {"tap door 1", "t:1: unknown target 'door'"},
+        {"tap", "t:1: missing target (cell X Y, slot I, object PATH, ui PATH or screen X Y)"},
+        {"drag slot 0", "t:1: missing target (cell X Y, slot I, object PATH, ui PATH or screen X Y)"},
+        {"wait 1\npref int a 1", "t:2: pref is allowed only before every other command"},
+        {"pref int a x", "t:1: pref int needs a whole number, not 'x'"},
+        {"pref float a nan", "t:1: pref float needs a number, not 'nan'"},
+        {"pref bool a 1", "t:1: pref type must be int, float or text, not 'bool'"},
+        {"pref int a", "t:1: pref needs a type (int, float, text), a key and a value"},
+        {"call dance", "t:1: unknown call 'dance'"},
+        {"ad maybe", "t:1: ad needs reward, skip, none, 'fill on' or 'fill off'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.text, "t", error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace quorbital
