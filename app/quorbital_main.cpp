@@ -1,17 +1,20 @@
-// The game program. For now: a short headless demo of the engine.
+// The game program: a window when a display exists, otherwise (or with --headless) the headless runner.
 #include <cstdio>
+#include <string>
 
-#include "engine/core/Runtime.h"
+#include "app/HeadlessRun.h"
+#include "app/Options.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    engine::Runtime runtime;
-    engine::World& world = runtime.GetWorld();
-    engine::SceneObject* board = world.Create("model_game");
-    world.Create("KeyboardSlots", board);
-    runtime.StepFrames(60);
-    std::printf("Quorbital headless demo: %lld frames, %.2f s of game time, %zu objects\n",
-                static_cast<long long>(runtime.Clock().FrameCount()), runtime.Clock().Time(), world.ObjectCount());
-    return 0;
+    std::string error;
+    auto options = quorbital::ParseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "quorbital: %s\n%s", error.c_str(), quorbital::UsageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(quorbital::UsageText(), stdout);
+        return 0;
+    }
+    return quorbital::RunHeadless(*options);
 }

@@ -1,0 +1,90 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+namespace quorbital {
+
+namespace {
+bool ToInt(const char* s, int& out) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!*s || *end || errno == ERANGE || v < 0 || v > 1000000000L) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+const char* UsageText() {
+    return "usage: quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]\n"
+           "                 [--window WxH] [--screenshot FILE.png --at-frame N]\n";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (!std::strcmp(a, "--headless")) {
+            o.headless = true;
+        } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            o.help = true;
+        } else if (!std::strcmp(a, "--data-dir")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        } else if (!std::strcmp(a, "--script")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            o.scriptPath = v;
+        } else if (!std::strcmp(a, "--dump-state")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            o.dumpPath = v;
+        } else if (!std::strcmp(a, "--screenshot")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            o.screenshotPath = v;
+        } else if (!std::strcmp(a, "--frames") || !std::strcmp(a, "--at-frame")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            int n;
+            if (!ToInt(v, n)) {
+                error = std::string(a) + " needs a whole number of frames, not '" + v + "'";
+                return std::nullopt;
+            }
+            (a[2] == 'f' ? o.frames : o.atFrame) = n;
+        } else if (!std::strcmp(a, "--window")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+                w > 16384 || h > 16384) {
+                error = std::string("--window needs WIDTHxHEIGHT (64 to 16384), not '") + v + "'";
+                return std::nullopt;
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else {
+            error = std::string("unknown argument '") + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (!o.screenshotPath.empty() && o.atFrame < 0) {
+        error = "--screenshot needs --at-frame N";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace quorbital

@@ -1,0 +1,28 @@
+#pragma once
+// The game program's command line.
+//   quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]
+//             [--window WxH] [--screenshot FILE.png --at-frame N]
+
+#include <optional>
+#include <string>
+
+namespace quorbital {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;      // empty: the default data directory
+    int frames = -1;          // -1: until the script ends, then one frame
+    std::string scriptPath;
+    std::string dumpPath;     // "-" for standard output
+    int windowWidth = 540;
+    int windowHeight = 960;
+    std::string screenshotPath;
+    int atFrame = -1;
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing with a one-line reason.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+const char* UsageText();
+
+}  // namespace quorbital

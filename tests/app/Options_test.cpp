@@ -1,0 +1,52 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quorbital {
+namespace {
+
+std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "quorbital");
+    return ParseOptions(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(OptionsTest, ReadsTheHeadlessRunnerArguments) {
+    std::string error;
+    auto o = Parse({"--headless", "--data-dir", "/tmp/q", "--frames", "120", "--script", "s.txt", "--dump-state", "-",
+                    "--window", "720x1280"},
+                   error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->dataDir, "/tmp/q");
+    EXPECT_EQ(o->frames, 120);
+    EXPECT_EQ(o->scriptPath, "s.txt");
+    EXPECT_EQ(o->dumpPath, "-");
+    EXPECT_EQ(o->windowWidth, 720);
+    EXPECT_EQ(o->windowHeight, 1280);
+}
+
+TEST(OptionsTest, RefusesBadArguments) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-3"}, "--frames needs a whole number of frames, not '-3'"},
+        {{"--frames", "12x"}, "--frames needs a whole number of frames, not '12x'"},
+        {{"--window", "540"}, "--window needs WIDTHxHEIGHT (64 to 16384), not '540'"},
+        {{"--window", "10x10"}, "--window needs WIDTHxHEIGHT (64 to 16384), not '10x10'"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --at-frame N"},
+        {{"--fly"}, "unknown argument '--fly'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace quorbital
