@@ -1,0 +1,36 @@
+#pragma once
+// The root of a UI tree drawn over the whole screen. Everything below it is laid out in canvas
+// units: the canvas is kDesignHeight units high whatever the screen, and as wide as the screen's
+// aspect gives, so the layout adapts by screen height. Canvases with a higher sort order are drawn
+// over (and hit before) those with a lower one; on a tie the later-created canvas is on top.
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Canvas : public ComponentOf<Canvas> {
+public:
+    static constexpr float kDesignHeight = 1920.0f;
+
+    int sortOrder = 0;
+    float designHeight = kDesignHeight;
+
+    // Pixels per canvas unit: screen height / design height.
+    float Scale() const;
+    // The canvas in canvas units (design height high).
+    Vector2 Size() const;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    bool registered_ = false;
+};
+
+// Pixels per canvas unit for a screen of this size.
+inline float CanvasScaleFor(Vector2 screenPixels, float designHeight = Canvas::kDesignHeight) {
+    return designHeight > 0 && screenPixels.y > 0 ? screenPixels.y / designHeight : 1.0f;
+}
+
+}  // namespace engine

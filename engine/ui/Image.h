@@ -1,0 +1,28 @@
+#pragma once
+// A coloured (optionally sprite-textured) rectangle filling the object's rectangle. A fill amount
+// below 1 draws part of it: a horizontal fill from the left edge, a radial fill clockwise from
+// the top. A raycast-target image takes presses: over it the world sees nothing, even when no
+// button handles them (a dialog's dim backdrop blocks the board this way).
+
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class FillMethod { None, Horizontal, Radial };
+
+class Image : public ComponentOf<Image> {
+public:
+    Color color{};
+    std::string sprite;    // asset path; empty means a plain colour
+    float fillAmount = 1;  // 0..1
+    FillMethod fillMethod = FillMethod::None;
+    bool raycastTarget = true;
+    float cornerRadius = 0;  // canvas units, for rounded rectangles
+
+    void SetFillAmount(float amount) { fillAmount = amount < 0 ? 0 : (amount > 1 ? 1 : amount); }
+};
+
+}  // namespace engine

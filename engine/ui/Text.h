@@ -1,0 +1,34 @@
+#pragma once
+// A line (or lines) of text drawn inside the object's rectangle.
+
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+class Text : public ComponentOf<Text> {
+public:
+    std::string text;
+    float fontSize = 40;  // canvas units
+    Color color{0, 0, 0, 1};
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    std::string font;  // asset path; empty means the default font
+    // Texts let presses through unless told otherwise.
+    bool raycastTarget = false;
+};
+
+}  // namespace engine
