@@ -21,7 +21,7 @@ TEST(ShaderParamsTest, OneKindPerNameInFirstSetOrder) {
     EXPECT_EQ(p.GetFloat("_MoveSpeed"), 3);
     EXPECT_EQ(p.GetTexture("_FlowTex"), nullptr);
     EXPECT_EQ(p.GetVector("_FlowTex"), (Vector4{1, 1, 0, 0}));
-    EXPECT_EQ(p.GetColor("_FlowlightColor"), Color{1, 0.5f, 0, 1});
+    EXPECT_EQ(p.GetColor("_FlowlightColor"), (Color{1, 0.5f, 0, 1}));
     // Asking for the wrong kind or a missing name gives the fallback.
     EXPECT_EQ(p.GetFloat("_FlowlightColor", -1), -1);
     EXPECT_EQ(p.GetFloat("_Missing", 7), 7);
