@@ -1,0 +1,355 @@
+#include "engine/store/SqlitePreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// The value column holds an INTEGER for ints, the float's bit pattern as an INTEGER for floats (a REAL
+// column would turn NaN into NULL) and a BLOB for texts, so any byte sequence comes back as written.
+enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredString = 3 };
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+
+// A short wait for a lock held by another process; longer would stall the frame.
+constexpr int kBusyTimeoutMs = 250;
+
+std::uint32_t FloatBits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+float BitsToFloat(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) return FloatBits(*fa) == FloatBits(std::get<float>(b));
+    return a == b;
+}
+
+// Failures that say nothing about the file's contents: moving the file aside would not help and might
+// throw away a healthy store (another process holding it, a full disk, a read-only folder).
+bool IsEnvironmentFailure(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_PERM:
+        case SQLITE_NOMEM:
+        case SQLITE_AUTH: return true;
+        default: return false;
+    }
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// A null pointer would bind SQL NULL; an empty key is still a key.
+const char* KeyData(std::string_view key) { return key.data() ? key.data() : ""; }
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc) : syncEveryWrite_(desc.syncEveryWrite) {
+    std::string fileName = desc.fileName.empty() ? std::string("prefs.sqlite") : desc.fileName;
+    std::filesystem::path dir = desc.dataDir.empty() ? std::filesystem::path(".") : std::filesystem::path(desc.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    path_ = (dir / fileName).string();
+
+    std::string reason;
+    OpenResult result = OpenFile(&reason);
+    if (result == OpenResult::Damaged) {
+        if (MoveAside(reason)) result = OpenFile(&reason);
+    }
+    if (result != OpenResult::Ok) {
+        Log::Error("preference store: cannot use " + path_ + " (" + reason +
+                   "); settings will not be saved this run");
+    }
+}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() { CloseFile(); }
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* reason) {
+    cache_.clear();
+    auto fail = [&](int code, const std::string& what) {
+        *reason = what;
+        if (code != SQLITE_OK) *reason += std::string(": ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+        CloseFile();
+        cache_.clear();
+        return IsEnvironmentFailure(code) ? OpenResult::Unusable : OpenResult::Damaged;
+    };
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "open");
+    sqlite3_extended_result_codes(db_, 1);
+    // Closing normally folds the log into the file; a file found damaged must be left exactly as it was.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    // The integrity check reads every page, so it also finds a file that is not a database at all.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "integrity check");
+    std::string verdict;
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check, 0);
+        verdict = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc, "integrity check");
+    if (verdict != "ok") return fail(SQLITE_OK, "integrity check: " + verdict);
+
+    // Look at the table before anything writes to the file, so a file of another shape is moved aside
+    // exactly as it was.
+    sqlite3_stmt* columns = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "table check");
+    std::string shape;
+    while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(columns, 0);
+        shape += text ? reinterpret_cast<const char*>(text) : "";
+        shape += ' ';
+    }
+    sqlite3_finalize(columns);
+    if (rc != SQLITE_DONE) return fail(rc, "table check");
+    if (!shape.empty() && shape != "key type value ") return fail(SQLITE_OK, "table of another shape: " + shape);
+
+    sqlite3_stmt* mode = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode);
+    std::string journal;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(mode, 0);
+        journal = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(mode);
+    if (rc != SQLITE_ROW) return fail(rc, "journal mode");
+    if (journal != "wal") Log::Warning("preference store: " + path_ + " runs in journal mode " + journal);
+
+    const char* sync = syncEveryWrite_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+    rc = sqlite3_exec(db_, sync, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "synchronous");
+    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "create table");
+    rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "prepare write");
+    rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "prepare delete");
+    rc = LoadAll();
+    if (rc != SQLITE_DONE) return fail(rc, "read");
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenResult::Ok;
+}
+
+int SqlitePreferenceStore::LoadAll() {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    int ignored = 0;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        int type = sqlite3_column_int(select, 1);
+        int columnType = sqlite3_column_type(select, 2);
+        sqlite3_int64 number = sqlite3_column_int64(select, 2);
+        if (type == kStoredInt && columnType == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+            cache_[key] = Entry{static_cast<int>(number), true};
+        } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 && number <= UINT32_MAX) {
+            cache_[key] = Entry{BitsToFloat(static_cast<std::uint32_t>(number)), true};
+        } else if (type == kStoredString && (columnType == SQLITE_BLOB || columnType == SQLITE_TEXT)) {
+            const void* bytes = sqlite3_column_blob(select, 2);
+            size_t size = static_cast<size_t>(sqlite3_column_bytes(select, 2));
+            cache_[key] = Entry{std::string(static_cast<const char*>(bytes ? bytes : ""), size), true};
+        } else {
+            ++ignored;
+        }
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return rc;
+    if (ignored > 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, ": %d entries of unknown form ignored", ignored);
+        Log::Warning("preference store: " + path_ + line);
+    }
+    return SQLITE_DONE;
+}
+
+void SqlitePreferenceStore::CloseFile() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(delete_);
+    upsert_ = delete_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqlitePreferenceStore::MoveAside(const std::string& reason) {
+    std::string target = path_ + ".damaged-" + Timestamp();
+    for (int n = 2; Exists(target) || Exists(target + "-wal"); ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%d", n);
+        target = path_ + ".damaged-" + Timestamp() + suffix;
+    }
+    std::error_code ec;
+    std::filesystem::rename(path_, target, ec);
+    if (ec) {
+        Log::Error("preference store: " + path_ + " is damaged (" + reason + ") and could not be moved aside: " +
+                   ec.message());
+        return false;
+    }
+    // The write-ahead log belongs to the damaged file: replayed into a fresh one it would bring the damage
+    // back. The shared-memory index is rebuilt from it, so it can go.
+    std::error_code walEc;
+    const std::string wal = path_ + "-wal";
+    if (Exists(wal) && std::filesystem::file_size(wal, walEc) > 0 && !walEc)
+        std::filesystem::rename(wal, target + "-wal", walEc);
+    std::filesystem::remove(wal, walEc);
+    std::filesystem::remove(path_ + "-shm", walEc);
+    movedAside_ = target;
+    Log::Warning("preference store: " + path_ + " was damaged (" + reason + "); moved it to " + target +
+                 " and started a fresh store");
+    return true;
+}
+
+int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second.value);
+    return v ? *v : defaultValue;
+}
+
+float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second.value);
+    return v ? *v : defaultValue;
+}
+
+std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return std::string(defaultValue);
+    const std::string* v = std::get_if<std::string>(&it->second.value);
+    return v ? *v : std::string(defaultValue);
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int value) { Write(key, Value(value)); }
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value) { Write(key, Value(value)); }
+void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Write(key, Value(std::string(value)));
+}
+
+void SqlitePreferenceStore::Write(std::string_view key, const Value& value) {
+    auto it = cache_.find(key);
+    // Games write the same value often (every frame, on every change of a display); skip the file then.
+    if (it != cache_.end() && it->second.persisted && SameValue(it->second.value, value)) return;
+    bool persisted = false;
+    if (db_) {
+        sqlite3_bind_text(upsert_, 1, KeyData(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kStoredInt);
+            sqlite3_bind_int64(upsert_, 3, *i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kStoredFloat);
+            sqlite3_bind_int64(upsert_, 3, static_cast<sqlite3_int64>(FloatBits(*f)));
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            sqlite3_bind_int(upsert_, 2, kStoredString);
+            sqlite3_bind_blob(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+        int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        persisted = rc == SQLITE_DONE;
+        ReportWriteResult(rc, "write");
+    }
+    if (it != cache_.end()) {
+        it->second.value = value;
+        it->second.persisted = persisted;
+    } else {
+        cache_.emplace(std::string(key), Entry{value, persisted});
+    }
+}
+
+void SqlitePreferenceStore::ReportWriteResult(int rc, const char* what) {
+    if (rc == SQLITE_DONE) {
+        if (writeFailing_) Log::Info("preference store: writes to " + path_ + " work again");
+        writeFailing_ = false;
+        return;
+    }
+    if (writeFailing_) return;
+    writeFailing_ = true;
+    Log::Error(std::string("preference store: ") + what + " to " + path_ + " failed (" + sqlite3_errmsg(db_) +
+               "); the value is kept for this run only");
+}
+
+bool SqlitePreferenceStore::HasKey(std::string_view key) { return cache_.find(key) != cache_.end(); }
+
+void SqlitePreferenceStore::DeleteKey(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return;
+    if (db_) {
+        sqlite3_bind_text(delete_, 1, KeyData(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(delete_);
+        sqlite3_reset(delete_);
+        sqlite3_clear_bindings(delete_);
+        ReportWriteResult(rc, "delete");
+    }
+    cache_.erase(it);
+}
+
+PrefType SqlitePreferenceStore::TypeOf(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return PrefType::None;
+    switch (it->second.value.index()) {
+        case 0: return PrefType::Int;
+        case 1: return PrefType::Float;
+        default: return PrefType::String;
+    }
+}
+
+std::vector<std::string> SqlitePreferenceStore::Keys() {
+    std::vector<std::string> keys;
+    keys.reserve(cache_.size());
+    for (const auto& entry : cache_) keys.push_back(entry.first);
+    return keys;
+}
+
+void SqlitePreferenceStore::Flush() {
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace engine

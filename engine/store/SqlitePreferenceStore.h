@@ -1,0 +1,82 @@
+#pragma once
+// The preference store kept in a SQLite file. Every write is its own transaction in WAL mode, so a
+// process killed at any moment loses no write that returned and leaves a file that opens. Reads come
+// from an in-memory copy loaded at open; writes go to the file at once and then to the copy.
+//
+// A file that is not a database, fails its integrity check or has a table of another shape is moved
+// aside (name + ".damaged-YYYYMMDD-HHMMSS") and a fresh store starts, with one log line. If even a
+// fresh file cannot be made, the store keeps working in memory only and says so once in the log.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/store/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+struct SqlitePreferenceStoreDesc {
+    std::string dataDir;       // created when missing
+    std::string fileName;      // "prefs.sqlite" when empty
+    // Also survive power loss (an fsync per write). A killed process loses nothing either way.
+    bool syncEveryWrite = false;
+};
+
+class SqlitePreferenceStore final : public PreferenceStore {
+public:
+    explicit SqlitePreferenceStore(SqlitePreferenceStoreDesc desc);
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    int GetInt(std::string_view key, int defaultValue = 0) override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
+    void SetInt(std::string_view key, int value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    void DeleteKey(std::string_view key) override;
+    PrefType TypeOf(std::string_view key) override;
+    std::vector<std::string> Keys() override;
+    // Folds the write-ahead log back into the main file. Safe to call at any time.
+    void Flush() override;
+
+    // The file in use, and whether writes reach it (false: memory only).
+    const std::string& FilePath() const { return path_; }
+    bool IsPersistent() const { return db_ != nullptr; }
+    // Where a damaged file was moved at open, or empty.
+    const std::string& MovedAsidePath() const { return movedAside_; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    struct Entry {
+        Value value;
+        bool persisted;  // the file holds this value; a repeated identical write can be skipped
+    };
+
+    // Damaged: the file's contents are at fault, so moving it aside helps. Unusable: the environment is
+    // (another process holds the file, the disk is full, the folder is read-only); the file is left alone.
+    enum class OpenResult { Ok, Damaged, Unusable };
+    OpenResult OpenFile(std::string* reason);
+    void CloseFile();
+    int LoadAll();
+    bool MoveAside(const std::string& reason);
+    void Write(std::string_view key, const Value& value);
+    void ReportWriteResult(int rc, const char* what);
+
+    std::string path_;
+    std::string movedAside_;
+    bool syncEveryWrite_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    bool writeFailing_ = false;  // logs once per run of failures, not once per write
+    std::map<std::string, Entry, std::less<>> cache_;
+};
+
+}  // namespace engine
