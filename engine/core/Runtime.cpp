@@ -39,6 +39,8 @@ Runtime::Runtime(RuntimeDesc desc)
 Runtime::~Runtime() {
     // The world goes first: components' OnDestroy may still use the game's instances.
     world_.reset();
+    // Waits still pending end now, while the game's instances exist, so task state is freed first.
+    waits_->DropAll();
     for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->deleter(it->instance);
     services_.clear();
     gCurrent = nullptr;
