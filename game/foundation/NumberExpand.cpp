@@ -140,10 +140,14 @@ void AppendGeneralText(std::string& out, float value) {
     out += gScratch;
 }
 
-bool HasNoFraction(float value) { return std::isfinite(value) && std::trunc(value) == value; }
+bool HasNoFraction(float value) {
+    return std::isfinite(value) && std::trunc(value) == value;
+}
 
 // True when the float holds a value an int can hold exactly.
-bool FitsInt(float value) { return value >= -2147483648.0f && value < 2147483648.0f; }
+bool FitsInt(float value) {
+    return value >= -2147483648.0f && value < 2147483648.0f;
+}
 
 }  // namespace
 

@@ -47,7 +47,8 @@ TEST(NumberExpandTest, AmountTexts) {
         {"float billions beyond int, fraction of unit",
          NumberExpand::ToStandardString(3500000000.0f, false, true), "3.5B"},
         {"float millions with fraction", NumberExpand::ToStandardString(2500000.5f, true, true), "+2.5M"},
-        {"negative float stays unshortened", NumberExpand::ToStandardString(-1234.5f, false, true), "-1234.5"},
+        {"negative float stays unshortened", NumberExpand::ToStandardString(-1234.5f, false, true),
+         "-1234.5"},
         {"not a number does not crash", NumberExpand::ToStandardString(std::nanf(""), false, true), "NaN"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
@@ -61,17 +62,17 @@ TEST(NumberExpandTest, OneDecimalText) {
         const char* expected;
     };
     const Case cases[] = {
-        {1.25f, "1.3"},         // exact half
-        {1.05f, "1.1"},         // held as 1.04999995..., seven digits make it 1.050000
-        {0.35f, "0.4"},         // held as 0.34999999...
+        {1.25f, "1.3"},  // exact half
+        {1.05f, "1.1"},  // held as 1.04999995..., seven digits make it 1.050000
+        {0.35f, "0.4"},  // held as 0.34999999...
         {1.999f, "2.0"},
-        {999.999f, "1000.0"},   // carry through every digit
+        {999.999f, "1000.0"},  // carry through every digit
         {9.96f, "10.0"},
         {0.05f, "0.1"},
         {0.04f, "0.0"},
         {0.0f, "0.0"},
-        {-1.25f, "-1.3"},       // away from zero for negatives too
-        {-0.04f, "0.0"},        // no "-0.0"
+        {-1.25f, "-1.3"},               // away from zero for negatives too
+        {-0.04f, "0.0"},                // no "-0.0"
         {123456789.0f, "123456800.0"},  // only seven digits survive
         {2.5e-8f, "0.0"},
     };
@@ -99,7 +100,7 @@ TEST(NumberExpandTest, ToIntMaxKeepOne) {
         {987654.0f, 987700},
         {1234567.0f, 1200000},
         {2560000.0f, 2600000},
-        {106.0f, 110},   // 1.1 x 100 lands just above 110
+        {106.0f, 110},                // 1.1 x 100 lands just above 110
         {2500000000.0f, 2147483647},  // saturates
         {3.0e9f, 2147483647},
         {std::numeric_limits<float>::infinity(), 2147483647},
@@ -117,13 +118,11 @@ TEST(NumberExpandTest, ToIntMaxKeepOneNearestTen) {
         int expected;
     };
     const Case cases[] = {
-        {210.0f, 100.0f, 210},  // 2.1f x 100 is 209.99998, truncated to 209
-        {470.0f, 100.0f, 470},  // 4.7f x 100 truncates to 469
-        {989.0f, 100.0f, 990},  // 9.9f x 100 truncates to 989
-        {104.0f, 100.0f, 100},
-        {5.0f, 100.0f, 10},    // 0.05 rounds to 0.1
-        {1999.0f, 1000.0f, 2000},
-        {1940.0f, 1000.0f, 1900},
+        {210.0f, 100.0f, 210},                             // 2.1f x 100 is 209.99998, truncated to 209
+        {470.0f, 100.0f, 470},                             // 4.7f x 100 truncates to 469
+        {989.0f, 100.0f, 990},                             // 9.9f x 100 truncates to 989
+        {104.0f, 100.0f, 100},        {5.0f, 100.0f, 10},  // 0.05 rounds to 0.1
+        {1999.0f, 1000.0f, 2000},     {1940.0f, 1000.0f, 1900},
         {5.0e9f, 100.0f, 2147483647},  // saturation wins over the nearest ten
         {-1234.0f, 1000.0f, -1200},
     };
@@ -137,12 +136,8 @@ TEST(NumberExpandTest, ToTime) {
         const char* expected;
     };
     const Case cases[] = {
-        {3725, "01:02:05"},
-        {360000, "100:00:00"},
-        {0, "00:00:00"},
-        {59, "00:00:59"},
-        {3599, "00:59:59"},
-        {86399, "23:59:59"},
+        {3725, "01:02:05"}, {360000, "100:00:00"}, {0, "00:00:00"},
+        {59, "00:00:59"},   {3599, "00:59:59"},    {86399, "23:59:59"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberExpand::ToTime(c.seconds), c.expected) << c.seconds;
 }

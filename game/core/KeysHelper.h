@@ -1,0 +1,38 @@
+#pragma once
+// Every preference-store key of the game, in one place, so no two features ever share a key by
+// accident and a renamed key is renamed everywhere.
+
+#include <string_view>
+
+namespace game {
+
+struct KeysHelper {
+    // The player record.
+    static constexpr std::string_view KEY_PlayerCoins = "coin";
+    static constexpr std::string_view KEY_TotalCoins = "totalcoin";
+    static constexpr std::string_view KEY_GameLines = "gamelines";
+    static constexpr std::string_view KEY_MapUnlocksKey = "mapunlockskey";
+    static constexpr std::string_view KEY_MapBlocksKey = "mapblockskey";
+    static constexpr std::string_view KEY_MapBlocksPosX = "mapblocksposx";
+    static constexpr std::string_view KEY_MapBlocksPosY = "mapblocksposy";
+    static constexpr std::string_view KEY_NotMapBlocksKey = "notmapblockskey";
+    static constexpr std::string_view KEY_CmnCoinBuyBlockCountKey = "cmncoinbuyblockcount";
+    static constexpr std::string_view KEY_MergeMaxValue = "mergemaxvalue";
+    static constexpr std::string_view KEY_MergeAdBlockValue = "mergeadblockvalue";
+    static constexpr std::string_view KEY_BlockMoneyMoreAddCount = "blockmoneymoreaddcount";
+    static constexpr std::string_view KEY_BlockMoneyMoreFree = "blockmoneymorefree";
+    static constexpr std::string_view KEY_AutoClickSpeedBuyCount = "autoclickspeedbuycount";
+    static constexpr std::string_view KEY_AutoClickSpeedFree = "autoclickspeedfree";
+    static constexpr std::string_view KEY_OfflineEarningBuyCount = "offlineearningbuycount";
+
+    // Keys of the robot finger, the clocks and the ad revenue.
+    static constexpr std::string_view KEY_RobotFingerTime = "robotfingertime";
+    static constexpr std::string_view KEY_OfflineTimeStamp = "offlinetimestamp";
+    static constexpr std::string_view KEY_Day = "datagameday";
+    static constexpr std::string_view PLAYER_AD_REVENUE = "player_ad_revenue";
+
+    // Where an unreadable stored text is kept (key + this suffix) before it is overwritten.
+    static constexpr std::string_view DamagedSuffix = "_damaged";
+};
+
+}  // namespace game

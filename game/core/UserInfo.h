@@ -1,0 +1,175 @@
+#pragma once
+// The player's record: coins, board, waiting slots, unlocked areas, upgrade counts and the merge
+// record. Each value is read from the preference store on first use, kept in memory, and written
+// back the moment it changes. Screens follow the displayed values through listeners, which are
+// called once at registration and then after every change, always before the value is written.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace game {
+
+class UserInfo {
+public:
+    using Listener = std::function<void()>;
+    using CoinListener = std::function<void(float)>;
+    using MapUnlockListener = std::function<void(const std::vector<std::string>&)>;
+
+    static constexpr float Coin_Defult = 2000.0f;
+    static constexpr float TotalCoin_Defult = 2000.0f;
+    static constexpr int GameLine_Defult = 5;
+    static constexpr int UserMergeMax_Defult = 1;
+    static constexpr int MergeAdBlockValue_Defult = -1;
+    static constexpr int NotMapBlock_Empty = -1;
+    static constexpr int NotMapBlocks_Count = 3;
+
+    // The instance of the current runtime.
+    static UserInfo& GetInstance();
+
+    // Uses the current runtime's store.
+    UserInfo();
+    explicit UserInfo(engine::PreferenceStore& store);
+    UserInfo(const UserInfo&) = delete;
+    UserInfo& operator=(const UserInfo&) = delete;
+
+    // Values (loaded on first read).
+    float Coin();
+    float TotalCoin();
+    int GameLine();
+    const std::vector<std::string>& MapUnlockKey();
+    // Parallel lists: entry i of each is the same block on the board.
+    const std::vector<int>& MapBlocksKey();
+    const std::vector<int>& MapBlocksPos_X();
+    const std::vector<int>& MapBlocksPos_Y();
+    // Always three entries, one per waiting slot; NotMapBlock_Empty marks an empty slot.
+    const std::vector<int>& NotMapBlocksKey();
+    int CmnCoinBuyBlockCount();
+    int UserMergeMax();
+    int MergeAdBlockValue();
+    int BlockMoneyIncomeBuyCount();
+    int BlockMoneyIncomeFree();
+    int AutoClickSpeedBuyCount();
+    int AutoClickSpeedFree();
+    int OfflineEarningBuyCount();
+
+    // Plain writes: memory and store at once, nobody is told.
+    void SetGameLine(int value);
+    void SetUserMergeMax(int value);
+    void SetMergeAdBlockValue(int value);
+    void SetBlockMoneyIncomeFree(int value);
+    void SetAutoClickSpeedFree(int value);
+
+    // Each registration calls the new listener once at once; there is no unregistration.
+    void RegisterCoinChange(CoinListener listener);
+    void RegisterTotalCoinChange(CoinListener listener);
+    void RegisterMapUnlockCall(MapUnlockListener listener);
+    void RegisterCmnCoinBuyBlockCountChangeCall(Listener listener);
+    void RegisterBlockMoreIncomeBuyCountCall(Listener listener);
+    void RegisterAutoClickSpeedBuyCountCall(Listener listener);
+    void RegisterOfflineEarningBuyCountCall(Listener listener);
+
+    // Pays value if the balance allows it; otherwise changes nothing and returns false.
+    bool CoinCost(float value);
+    // Adds changeValue (negative to spend) to the coins, and to the total when totalCoinChange.
+    void UserCoinChange(float changeValue, bool totalCoinChange);
+    // Replaces the saved board. Blocks (or pointers to them) need `blockValue` and `mapPos.x/.y`.
+    template <class Blocks>
+    void MapBlocksChange(const Blocks& mapBlocks);
+    void NotMapBlocksChange(const std::array<int, 3>& blockKeys);
+    void CmnCoinBuyBlockCountChange();
+    void BlockMoneyMoreAddChange();
+    void AutoClickSpeedBuyCountAdd();
+    void OfflineEarningBuyCountAdd();
+    // Records an unlocked map lock; a key already recorded changes nothing.
+    void MapUnlock(std::string_view unlockKey);
+
+private:
+    template <class T>
+    struct StoredList {
+        std::vector<T> values;
+        bool loaded = false;
+        // The unreadable text found in the store, kept aside before the first write replaces it.
+        bool damaged = false;
+        std::string damagedText;
+    };
+    struct IntValue {
+        int value;
+        int notRead;
+    };
+
+    engine::PreferenceStore& Store() { return store_; }
+    int LoadInt(IntValue& v, std::string_view key, int defaultValue, int minValue, int maxValue);
+    void WriteInt(IntValue& v, std::string_view key, int value);
+    void StepCounter(IntValue& v, std::string_view key, std::deque<Listener>& slot);
+    void LoadStringList(StoredList<std::string>& list, std::string_view key);
+    void LoadIntList(StoredList<int>& list, std::string_view key, const std::vector<int>& defaultValue);
+    void LoadBoard();
+    void LoadNotMapBlocks();
+    void WriteStringList(StoredList<std::string>& list, std::string_view key);
+    void WriteIntList(StoredList<int>& list, std::string_view key);
+    void KeepDamaged(std::string_view key, bool& damaged, std::string& text);
+
+    void BeginMapBlocks();
+    void AppendMapBlock(int blockValue, float x, float y);
+    void EndMapBlocks();
+    static int TruncateToInt(float value);
+    template <class T>
+    static const auto& Deref(const T& item) {
+        if constexpr (std::is_pointer_v<T>)
+            return *item;
+        else
+            return item;
+    }
+
+    engine::PreferenceStore& store_;
+
+    float coin_ = -1.0f;
+    float totalCoin_ = -1.0f;
+    IntValue gameLine_{-1, -1};
+    IntValue cmnCoinBuyBlockCount_{-1, -1};
+    IntValue userMergeMax_{-1, -1};
+    // -1 is a stored meaning here (no block offered), so 0 marks "not read".
+    IntValue mergeAdBlockValue_{0, 0};
+    IntValue blockMoneyIncomeBuyCount_{-1, -1};
+    IntValue blockMoneyIncomeFree_{-1, -1};
+    IntValue autoClickSpeedBuyCount_{-1, -1};
+    IntValue autoClickSpeedFree_{-1, -1};
+    IntValue offlineEarningBuyCount_{-1, -1};
+
+    StoredList<std::string> mapUnlockKey_;
+    StoredList<int> mapBlocksKey_;
+    StoredList<int> mapBlocksPosX_;
+    StoredList<int> mapBlocksPosY_;
+    StoredList<int> notMapBlocksKey_;
+
+    // Deques keep each listener in place while a listener registers another during a call.
+    std::deque<CoinListener> UserCoinChangeCall;
+    std::deque<CoinListener> UserTotalCoinChangeCall;
+    std::deque<Listener> CmnCoinBuyBlockCountChangeCall;
+    std::deque<Listener> BlockMoreIncomeBuyCountCall;
+    std::deque<Listener> AutoClickSpeedBuyCountCall;
+    std::deque<Listener> OfflineEarningBuyCountCall;
+    std::deque<MapUnlockListener> MapUnlockCall;
+};
+
+template <class Blocks>
+void UserInfo::MapBlocksChange(const Blocks& mapBlocks) {
+    BeginMapBlocks();
+    for (const auto& item : mapBlocks) {
+        const auto& block = Deref(item);
+        AppendMapBlock(block.blockValue, block.mapPos.x, block.mapPos.y);
+    }
+    EndMapBlocks();
+}
+
+}  // namespace game
