@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/net/FakeHttpClient.h"
 #include "engine/store/MemoryPreferenceStore.h"
 
 #ifndef QUORBITAL_ASSET_DIR
@@ -20,7 +21,7 @@ Runtime::Runtime(RuntimeDesc desc)
       assetDir_(desc.assetDir.empty() ? std::string(QUORBITAL_ASSET_DIR) : std::move(desc.assetDir)),
       platform_(desc.platform ? std::move(desc.platform) : std::make_unique<HeadlessPlatform>()),
       store_(desc.store ? std::move(desc.store) : std::make_unique<MemoryPreferenceStore>()),
-      http_(desc.http ? std::move(desc.http) : std::make_unique<HttpClient>()),
+      http_(desc.http ? std::move(desc.http) : std::make_unique<FakeHttpClient>()),
       audio_(desc.audio ? std::move(desc.audio) : std::make_unique<AudioDevice>()),
       haptics_(desc.haptics ? std::move(desc.haptics) : std::make_unique<Haptics>()) {
     assert(!gCurrent && "only one Runtime at a time");

@@ -1,0 +1,290 @@
+#include "engine/net/CurlHttpClient.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// A tiny HTTP server on a free loopback port, one connection at a time, closing each after its answer.
+//   /echo         200, the request body back
+//   /status/N     status N, body "status N"
+//   /big          200, a body of 100000 bytes
+//   /silent       reads the request and never answers (the connection stays open until the server stops)
+class TinyServer {
+public:
+    struct Seen {
+        std::string method, path, headers, body;
+    };
+
+    TinyServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(listener_, 16);
+        socklen_t len = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TinyServer() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : silent_) close(fd);
+        close(listener_);
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<Seen> Requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int fd = accept(listener_, nullptr, nullptr);
+            if (fd < 0) continue;
+            Serve(fd);
+        }
+    }
+    // Reads until the headers and the announced body are in, or the client goes quiet.
+    static std::optional<std::string> ReadRequest(int fd) {
+        std::string data;
+        char buffer[4096];
+        for (;;) {
+            size_t end = data.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t lengthAt = data.find("Content-Length: ");
+                size_t length = lengthAt < end ? std::strtoul(data.c_str() + lengthAt + 16, nullptr, 10) : 0;
+                if (data.size() >= end + 4 + length) return data;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0) return std::nullopt;
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) return std::nullopt;
+            data.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    void Serve(int fd) {
+        std::optional<std::string> request = ReadRequest(fd);
+        if (!request) {
+            close(fd);
+            return;
+        }
+        size_t end = request->find("\r\n\r\n");
+        size_t firstSpace = request->find(' ');
+        size_t secondSpace = request->find(' ', firstSpace + 1);
+        Seen seen{request->substr(0, firstSpace), request->substr(firstSpace + 1, secondSpace - firstSpace - 1),
+                  request->substr(0, end), request->substr(end + 4)};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.push_back(seen);
+        }
+        int status = 200;
+        std::string body;
+        if (seen.path == "/silent") {
+            silent_.push_back(fd);
+            return;
+        } else if (seen.path == "/echo") {
+            body = seen.body;
+        } else if (seen.path == "/big") {
+            body.assign(100000, 'b');
+        } else if (seen.path.rfind("/status/", 0) == 0) {
+            status = std::atoi(seen.path.c_str() + 8);
+            body = "status " + std::to_string(status);
+        }
+        std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        size_t sent = 0;
+        while (sent < reply.size()) {
+            ssize_t n = write(fd, reply.data() + sent, reply.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        close(fd);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+    std::vector<int> silent_;
+};
+
+// A port on which nothing listens: bound, then closed.
+int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+struct Outcome {
+    int calls = 0;
+    HttpResponse response;
+    std::thread::id thread;
+};
+
+HttpCompletion Into(Outcome& o) {
+    return [&o](const HttpResponse& r) {
+        ++o.calls;
+        o.response = r;
+        o.thread = std::this_thread::get_id();
+    };
+}
+
+// Polls as a frame loop would until every outcome has arrived; a generous bound keeps a broken client
+// from hanging the suite.
+void PollUntil(CurlHttpClient& http, const std::vector<Outcome*>& outcomes) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto allDone = [&] {
+        for (Outcome* o : outcomes)
+            if (o->calls == 0) return false;
+        return true;
+    };
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
+        http.Wait(50);
+        http.Poll();
+    }
+}
+
+TEST(CurlHttpClient, PostReachesTheServerAndCompletesFromPoll) {
+    TinyServer server;
+    CurlHttpClient http;
+    Outcome o;
+    HttpRequestHandle h = http.Post({.url = server.Url("/echo"),
+                                     .headers = {{"Content-Type", "application/json"}, {"X-Title", "abc"}},
+                                     .body = "{\"hello\":1}",
+                                     .timeLimitSeconds = 10.0f},
+                                    Into(o));
+    EXPECT_TRUE(http.IsPending(h));
+    // However long the answer has been there, only Poll delivers it.
+    for (int i = 0; i < 10 && server.Requests().empty(); ++i) http.Wait(50);
+    EXPECT_EQ(o.calls, 0);
+    PollUntil(http, {&o});
+    ASSERT_EQ(o.calls, 1);
+    EXPECT_EQ(o.thread, std::this_thread::get_id());
+    EXPECT_TRUE(o.response.Ok()) << o.response.error;
+    EXPECT_EQ(o.response.status, 200);
+    EXPECT_EQ(o.response.body, "{\"hello\":1}");
+    EXPECT_FALSE(http.IsPending(h));
+
+    std::vector<TinyServer::Seen> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].path, "/echo");
+    EXPECT_NE(seen[0].headers.find("\r\nX-Title: abc"), std::string::npos);
+    EXPECT_NE(seen[0].headers.find("\r\nContent-Type: application/json"), std::string::npos);
+    EXPECT_EQ(seen[0].body, "{\"hello\":1}");
+}
+
+TEST(CurlHttpClient, OutcomesOfRequests) {
+    TinyServer server;
+    CurlHttpClient http({.maxResponseBytes = 1000});
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        int status;  // 0: no response
+        const char* body;
+        bool timedOut;
+    };
+    // All at once: the client runs them side by side.
+    std::vector<Case> cases = {
+        {"an HTTP error status is a response, not an error", {.url = server.Url("/status/503")}, 503,
+         "status 503", false},
+        {"empty body", {.url = server.Url("/echo")}, 200, "", false},
+        {"the time limit ends a request the server never answers",
+         {.url = server.Url("/silent"), .timeLimitSeconds = 0.3f}, 0, "", true},
+        {"nobody listening", {.url = closed, .timeLimitSeconds = 5.0f}, 0, "", false},
+        {"a response over the size limit", {.url = server.Url("/big")}, 0, "", false},
+        {"only http and https", {.url = "file:///etc/passwd"}, 0, "", false},
+        {"a header value cannot smuggle in another header",
+         {.url = server.Url("/echo"), .headers = {{"X-A", "1\r\nX-Injected: 2"}}}, 0, "", false},
+    };
+    std::vector<Outcome> outcomes(cases.size());
+    std::vector<Outcome*> pointers;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        http.Post(cases[i].request, Into(outcomes[i]));
+        pointers.push_back(&outcomes[i]);
+    }
+    for (const Outcome& o : outcomes) EXPECT_EQ(o.calls, 0) << "even a request refused at once completes from Poll";
+    PollUntil(http, pointers);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const Outcome& o = outcomes[i];
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_EQ(o.response.status, cases[i].status);
+        EXPECT_EQ(o.response.body, cases[i].body);
+        EXPECT_EQ(o.response.error.empty(), cases[i].status != 0) << o.response.error;
+        EXPECT_EQ(o.response.timedOut, cases[i].timedOut) << o.response.error;
+    }
+    for (const TinyServer::Seen& s : server.Requests()) EXPECT_EQ(s.headers.find("X-Injected"), std::string::npos);
+}
+
+TEST(CurlHttpClient, CancelledRequestNeverCompletes) {
+    TinyServer server;
+    CurlHttpClient http;
+    Outcome cancelled, other;
+    HttpRequestHandle h = http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.2f}, Into(cancelled));
+    for (int i = 0; i < 5; ++i) {
+        http.Wait(20);
+        http.Poll();
+    }
+    EXPECT_TRUE(http.Cancel(h));
+    EXPECT_FALSE(http.Cancel(h));
+    EXPECT_FALSE(http.IsPending(h));
+    // Long enough for its time limit to have run out, had it still been running.
+    http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.4f}, Into(other));
+    PollUntil(http, {&other});
+    EXPECT_TRUE(other.response.timedOut);
+    EXPECT_EQ(cancelled.calls, 0);
+}
+
+// Dropping the client with requests in flight runs none of their completions.
+TEST(CurlHttpClient, DestroyedWithRequestsInFlight) {
+    TinyServer server;
+    Outcome o;
+    {
+        CurlHttpClient http;
+        http.Post({.url = server.Url("/silent")}, Into(o));
+        http.Post({.url = "ftp://x/"}, Into(o));
+        http.Wait(20);
+        http.Poll();  // the refused one completes here
+        EXPECT_EQ(o.calls, 1);
+        http.Post({.url = "ftp://x/"}, Into(o));
+    }
+    EXPECT_EQ(o.calls, 1);
+}
+
+}  // namespace
+}  // namespace engine
