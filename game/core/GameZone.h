@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"
 #include "game/core/BlockData.h"
 #include "game/core/MapLockData.h"
 #include "game/core/UnlockType.h"
@@ -26,8 +27,7 @@ class SceneObject;
 
 namespace game {
 
-// A block material, named by its resource path until the renderer gives materials their own type.
-using BlockMaterial = std::string;
+using BlockMaterial = engine::MaterialRef;
 
 // Called with true when a rewarded video was watched to its reward, false when it was not.
 using RewardVideoCall = std::function<void(bool)>;

@@ -142,13 +142,12 @@ TEST(GameZoneTest, InputGateIsClosedAtTheStartOfEveryRun) {
 
 TEST(GameZoneTest, MaterialsByKey) {
     engine::Runtime runtime;
-    GameZone::InitMaterial("Materials/BlockBase", "Materials/BlockDisable");
-    const std::pair<int, const char*> cases[] = {
-        {GameZone::Key_ModelBaseMat, "Materials/BlockBase"},
-        {GameZone::Key_ModelDisableMat, "Materials/BlockDisable"},
-        {0, "Materials/BlockDisable"},
-        {3, "Materials/BlockDisable"},
-        {-2, "Materials/BlockDisable"},
+    const engine::MaterialRef base = engine::MakeMaterial("block_base");
+    const engine::MaterialRef dimmed = engine::MakeMaterial("block_disable");
+    GameZone::InitMaterial(base, dimmed);
+    const std::pair<int, engine::MaterialRef> cases[] = {
+        {GameZone::Key_ModelBaseMat, base}, {GameZone::Key_ModelDisableMat, dimmed}, {0, dimmed},
+        {3, dimmed},                        {-2, dimmed},
     };
     for (const auto& [key, material] : cases) EXPECT_EQ(GameZone::GetMaterial(key), material) << key;
 }

@@ -120,6 +120,21 @@ TEST_F(UserInfoTest, CoinIsReadOnce) {
     EXPECT_EQ(User().Coin(), 300.0f);
 }
 
+TEST_F(UserInfoTest, ChangesStartFromTheStoredValues) {
+    Seed().SetFloat("coin", 300.0f);
+    Seed().SetFloat("totalcoin", 1000.0f);
+    Seed().SetString("mapunlockskey", "[\"Lock_2\"]");
+    Seed().SetString("notmapblockskey", "[4,4,4]");
+    UserInfo& user = User();
+    user.UserCoinChange(10.0f, true);
+    EXPECT_EQ(Store().GetFloat("coin", 0), 310.0f);
+    EXPECT_EQ(Store().GetFloat("totalcoin", 0), 1010.0f);
+    user.MapUnlock("Lock_3");
+    EXPECT_EQ(Store().GetString("mapunlockskey", ""), "[\"Lock_2\",\"Lock_3\"]");
+    EXPECT_FALSE(user.CoinCost(310.5f));
+    EXPECT_TRUE(user.CoinCost(310.0f));
+}
+
 // An edited store must not crash the game or hand it values it cannot use.
 TEST(UserInfoTableTest, BadStoredValuesReadAsDefaults) {
     const float inf = std::numeric_limits<float>::infinity();
