@@ -146,8 +146,11 @@ TEST(GameZoneTest, MaterialsByKey) {
     const engine::MaterialRef dimmed = engine::MakeMaterial("block_disable");
     GameZone::InitMaterial(base, dimmed);
     const std::pair<int, engine::MaterialRef> cases[] = {
-        {GameZone::Key_ModelBaseMat, base}, {GameZone::Key_ModelDisableMat, dimmed}, {0, dimmed},
-        {3, dimmed},                        {-2, dimmed},
+        {GameZone::Key_ModelBaseMat, base},
+        {GameZone::Key_ModelDisableMat, dimmed},
+        {0, dimmed},
+        {3, dimmed},
+        {-2, dimmed},
     };
     for (const auto& [key, material] : cases) EXPECT_EQ(GameZone::GetMaterial(key), material) << key;
 }
