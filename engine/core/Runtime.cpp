@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/net/FakeHttpClient.h"
+#include "engine/resources/Resources.h"
 #include "engine/store/MemoryPreferenceStore.h"
 
 #ifndef QUORBITAL_ASSET_DIR
@@ -32,7 +33,8 @@ Runtime::Runtime(RuntimeDesc desc)
     animations_ = std::make_unique<AnimationSystem>();
     physics_ = std::make_unique<Physics>();
     ui_ = std::make_unique<UiSystem>(*world_);
-    scenes_ = std::make_unique<SceneManager>();
+    resources_ = std::make_unique<Resources>(*this);
+    scenes_ = std::make_unique<SceneManager>(*this);
     world_->AddDestroyListener([this](SceneObject* object) { waits_->DropHost(object); });
     input_.SetUiHitTest([this](Vector2 p) { return ui_->HitTest(p); });
 }

@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class Resources;
+
 // Zero or null means "the headless default".
 struct RuntimeDesc {
     std::unique_ptr<Platform> platform;       // HeadlessPlatform
@@ -61,6 +63,8 @@ public:
     Physics& GetPhysics() { return *physics_; }
     UiSystem& Ui() { return *ui_; }
     SceneManager& Scenes() { return *scenes_; }
+    // Assets by path (cached), templates and the scene-file component readers.
+    Resources& GetResources() { return *resources_; }
     Platform& GetPlatform() { return *platform_; }
     // The headless platform, or null when a window runs.
     HeadlessPlatform* Headless() { return dynamic_cast<HeadlessPlatform*>(platform_.get()); }
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<AnimationSystem> animations_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Service> services_;
 };

@@ -16,6 +16,7 @@ World::World(Runtime& runtime) : runtime_(runtime) {
 }
 
 World::~World() {
+    if (dormant_) return;
     // Components see OnDestroy in creation order; their objects are all still there.
     for (Component* c : updateList_)
         if (!c->destroyed_) {
@@ -64,7 +65,8 @@ SceneObject* World::Instantiate(const SceneObject& templ, SceneObject* parent) {
     std::size_t firstNew = updateList_.size();
     SceneObject* copy = CopyTree(templ, parent);
     // OnCreate after the whole tree exists, so a component may look up its siblings and children.
-    for (std::size_t i = firstNew; i < updateList_.size(); ++i) updateList_[i]->OnCreate();
+    if (!dormant_)
+        for (std::size_t i = firstNew; i < updateList_.size(); ++i) updateList_[i]->OnCreate();
     return copy;
 }
 
@@ -72,7 +74,7 @@ void World::RegisterComponent(Component* component) {
     component->order_ = nextComponentOrder_++;
     updateList_.push_back(component);
     pendingStart_.push_back(component);
-    component->OnCreate();
+    if (!dormant_) component->OnCreate();
 }
 
 void World::MarkDestroyed(SceneObject* object) {
@@ -101,6 +103,7 @@ SceneObject* World::Find(std::string_view path) const {
 }
 
 void World::UpdateComponents() {
+    if (dormant_) return;
     // Start everything that has not started yet (in creation order), then update what existed at
     // the start of this step: components added during updates begin next frame.
     std::size_t count = updateList_.size();
@@ -131,8 +134,9 @@ void World::RemoveRoot(SceneObject* object) {
 
 void World::FreeMarked() {
     // OnDestroy first for every doomed component, while all objects are still reachable.
-    for (Component* c : updateList_)
-        if (c->destroyed_) c->OnDestroy();
+    if (!dormant_)
+        for (Component* c : updateList_)
+            if (c->destroyed_) c->OnDestroy();
     for (auto& object : objects_) {
         if (!object->destroyed_) continue;
         for (auto& listener : destroyListeners_) listener(object.get());

@@ -24,6 +24,12 @@ public:
 
     Runtime& GetRuntime() const { return runtime_; }
 
+    // A dormant world only holds object trees to copy from (templates, a scene being loaded): none
+    // of its components' hooks run, not even OnCreate and OnDestroy. Their copies in a live world
+    // get the hooks as usual. Set it before adding anything.
+    void SetDormant(bool dormant) { dormant_ = dormant; }
+    bool Dormant() const { return dormant_; }
+
     // A new object, a root when parent is null.
     SceneObject* Create(std::string name, SceneObject* parent = nullptr);
     // Copies a whole object tree with its components (each copy gets OnCreate). The copy keeps
@@ -65,6 +71,7 @@ private:
     std::vector<Component*> updateList_;  // creation order
     std::vector<Component*> pendingStart_;
     bool hasDestroyed_ = false;
+    bool dormant_ = false;
     std::vector<std::function<void(SceneObject*)>> destroyListeners_;
 };
 
