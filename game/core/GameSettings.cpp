@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-namespace quorbital {
+namespace game {
 
 namespace {
 
@@ -52,4 +52,4 @@ GameSettings GameSettings::Load(const std::string& dataDir, std::string& error) 
     return s;
 }
 
-}  // namespace quorbital
+}  // namespace game

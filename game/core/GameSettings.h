@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace quorbital {
+namespace game {
 
 struct AdSimulationSettings {
     float rewardedLoadSeconds = 3.0f;      // until a rewarded video is ready, after start and after each show
@@ -34,4 +34,4 @@ struct GameSettings {
     static GameSettings Load(const std::string& dataDir, std::string& error);
 };
 
-}  // namespace quorbital
+}  // namespace game

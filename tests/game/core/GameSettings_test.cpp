@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace quorbital {
+namespace game {
 namespace {
 
 class GameSettingsTest : public ::testing::Test {
@@ -54,4 +54,4 @@ TEST_F(GameSettingsTest, BadFilesKeepEveryDefaultAndNeverEchoSecrets) {
 }
 
 }  // namespace
-}  // namespace quorbital
+}  // namespace game
