@@ -23,8 +23,8 @@ Runtime::Runtime(RuntimeDesc desc)
       platform_(desc.platform ? std::move(desc.platform) : std::make_unique<HeadlessPlatform>()),
       store_(desc.store ? std::move(desc.store) : std::make_unique<MemoryPreferenceStore>()),
       http_(desc.http ? std::move(desc.http) : std::make_unique<FakeHttpClient>()),
-      audio_(desc.audio ? std::move(desc.audio) : std::make_unique<AudioDevice>()),
-      haptics_(desc.haptics ? std::move(desc.haptics) : std::make_unique<Haptics>()) {
+      audio_(desc.audio ? std::move(desc.audio) : std::make_unique<RecordingAudioDevice>(assetDir_)),
+      haptics_(desc.haptics ? std::move(desc.haptics) : std::make_unique<RecordingHaptics>()) {
     assert(!gCurrent && "only one Runtime at a time");
     gCurrent = this;
     waits_ = std::make_unique<WaitQueue>(clock_);

@@ -1,0 +1,72 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+
+#include "engine/audio/Wav.h"
+
+namespace engine {
+
+std::string ClipFilePath(std::string_view assetDir, std::string_view clipPath) {
+    std::string path(assetDir);
+    if (!path.empty() && path.back() != '/') path += '/';
+    while (!clipPath.empty() && clipPath.front() == '/') clipPath.remove_prefix(1);
+    path += clipPath;
+    size_t slash = clipPath.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? clipPath : clipPath.substr(slash + 1);
+    if (name.find('.') == std::string_view::npos) path += ".wav";
+    return path;
+}
+
+AudioClipInfo RecordingAudioDevice::Load(std::string_view clipPath) {
+    calls_.push_back({Call::Kind::Load, std::string(clipPath)});
+    return Find(clipPath);
+}
+
+AudioClipInfo RecordingAudioDevice::Find(std::string_view clipPath) {
+    auto it = clips_.find(clipPath);
+    if (it != clips_.end()) return it->second;
+    AudioClipInfo info;
+    WavData wav;
+    if (!assetDir_.empty() && LoadWavFile(ClipFilePath(assetDir_, clipPath), wav, nullptr)) {
+        info = {true, wav.LengthSeconds()};
+    }
+    clips_.emplace(std::string(clipPath), info);
+    return info;
+}
+
+AudioVoice RecordingAudioDevice::Play(std::string_view clipPath, float volume, bool loop) {
+    AudioVoice voice;
+    if (Find(clipPath).loaded) {
+        voice = {nextVoice_++, 1};
+        playing_.push_back(voice);
+    }
+    calls_.push_back({Call::Kind::Play, std::string(clipPath), volume, loop, voice});
+    return voice;
+}
+
+void RecordingAudioDevice::Stop(AudioVoice voice) {
+    calls_.push_back({Call::Kind::Stop, {}, 0.0f, false, voice});
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), voice), playing_.end());
+}
+
+void RecordingAudioDevice::StopAll() {
+    calls_.push_back({Call::Kind::StopAll});
+    playing_.clear();
+}
+
+void RecordingAudioDevice::AddClip(std::string clipPath, float lengthSeconds) {
+    clips_[std::move(clipPath)] = {true, lengthSeconds};
+}
+
+std::vector<std::string> RecordingAudioDevice::PlayedClips() const {
+    std::vector<std::string> clips;
+    for (const Call& c : calls_)
+        if (c.kind == Call::Kind::Play) clips.push_back(c.clip);
+    return clips;
+}
+
+int RecordingHaptics::Count(HapticImpact kind) const {
+    return static_cast<int>(std::count(impacts_.begin(), impacts_.end(), kind));
+}
+
+}  // namespace engine
