@@ -95,6 +95,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
+    // Every component of kind T on this object, in the order they were added.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    }
     // Depth-first, this object first; includeInactive also visits inactive objects.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {

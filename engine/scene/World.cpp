@@ -90,6 +90,13 @@ void World::Destroy(SceneObject* object) {
     hasDestroyed_ = true;
 }
 
+void World::DestroyComponent(Component* component) {
+    if (!component || component->destroyed_) return;
+    component->destroyed_ = true;
+    componentsToFree_.push_back(component);
+    hasDestroyed_ = true;
+}
+
 SceneObject* World::Find(std::string_view path) const {
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     std::size_t slash = path.find('/');
@@ -147,6 +154,14 @@ void World::FreeMarked() {
     pendingStart_.erase(
         std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
         pendingStart_.end());
+    // Components destroyed alone leave their surviving objects now (the others go with theirs).
+    for (Component* c : componentsToFree_) {
+        SceneObject* owner = c->owner_;
+        if (owner->destroyed_) continue;
+        auto& list = owner->components_;
+        list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
+    }
+    componentsToFree_.clear();
     // Detach the top of each doomed subtree from a surviving parent, then free.
     for (auto& object : objects_) {
         if (!object->destroyed_) continue;

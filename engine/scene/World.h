@@ -38,6 +38,9 @@ public:
     SceneObject* Instantiate(const SceneObject& templ, SceneObject* parent = nullptr);
     // Marks the object and its subtree; they are removed at the end of the frame.
     void Destroy(SceneObject* object);
+    // Marks one component: it is hidden from lookups and updates at once, gets OnDestroy and is
+    // removed from its object at the end of the frame; the object stays.
+    void DestroyComponent(Component* component);
 
     // "/model_game" or "/model_game/KeyboardSlots/0_0"; a name without a slash finds a root by name.
     // Finds inactive objects too.
@@ -70,6 +73,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> updateList_;  // creation order
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> componentsToFree_;  // destroyed one by one, their objects kept
     bool hasDestroyed_ = false;
     bool dormant_ = false;
     std::vector<std::function<void(SceneObject*)>> destroyListeners_;
