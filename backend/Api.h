@@ -1,0 +1,53 @@
+#pragma once
+// The client API: one request in, one envelope out. No I/O besides the store and the title's
+// files, so tests and the fuzz driver call it directly; the HTTP server only carries bytes.
+// Handle never throws: every failure becomes the error envelope.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend/Clock.h"
+#include "backend/TitleSettings.h"
+#include "backend/store/Store.h"
+
+namespace backend {
+
+struct ApiRequest {
+  std::string method = "POST";
+  std::string path;                            // e.g. "/Client/GetLeaderboard", no query
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+struct ApiResponse {
+  int status = 200;
+  std::string body;
+  int retryAfterSeconds = 0;  // > 0: send a Retry-After header
+};
+
+struct ApiOptions {
+  std::string titleId = "9C2B4";
+  std::string dataDir;  // title_data.json and events.jsonl live here
+  TitleSettings settings;
+  NowFn now;  // empty: the system clock
+  int passwordIterations = 600000;
+  size_t maxBodyBytes = 64 * 1024;
+};
+
+class Api {
+ public:
+  Api(Store& store, ApiOptions options);
+  ~Api();
+
+  ApiResponse Handle(const ApiRequest& request);
+
+  // Builds an error envelope (used by the HTTP layer for requests it refuses itself).
+  static ApiResponse ErrorResponse(const std::string& name, const std::string& message);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend
