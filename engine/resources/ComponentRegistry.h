@@ -40,5 +40,7 @@ private:
 
 // The engine's own component types.
 void RegisterEngineComponents(ComponentRegistry& registry);
+// The fields of a material (in a file's "materials" table or a material file).
+void ReadMaterial(Material& material, PropertyReader& reader);
 
 }  // namespace engine

@@ -178,4 +178,43 @@ void PropertyReader::Read(std::string_view key, Color& out) {
     if (ReadFloats(key, *v, f, 3, 4, n)) out = {f[0], f[1], f[2], f[3]};
 }
 
+void PropertyReader::Read(std::string_view key, Vector4& out) {
+    const nlohmann::json* v = Field(key);
+    if (!v) return;
+    float f[4];
+    int n = 0;
+    if (ReadFloats(key, *v, f, 4, 4, n)) out = {f[0], f[1], f[2], f[3]};
+}
+
+void PropertyReader::Read(std::string_view key, MaterialRef& out) {
+    const nlohmann::json* v = Field(key);
+    if (!v) return;
+    if (!v->is_string()) return WrongKind(key, "a material name (string)", *v);
+    if (!materials_) return FailField(key, "materials cannot be looked up here");
+    std::string error;
+    MaterialRef m = materials_->FindMaterial(v->get_ref<const std::string&>(), error);
+    if (!m) return FailField(key, error);
+    out = std::move(m);
+}
+
+void PropertyReader::Read(std::string_view key, ShaderParams& out) {
+    const nlohmann::json* v = Field(key);
+    if (!v) return;
+    if (!v->is_object()) return WrongKind(key, "an object of shader inputs", *v);
+    for (auto it = v->begin(); it != v->end(); ++it) {
+        const nlohmann::json& value = it.value();
+        std::string where = std::string(key) + "." + it.key();
+        if (value.is_number()) {
+            out.SetFloat(it.key(), value.get<float>());
+        } else if (value.is_string()) {
+            out.SetTexture(it.key(), value.get_ref<const std::string&>());
+        } else {
+            float f[4] = {0, 0, 0, 1};
+            int n = 0;
+            if (!ReadFloats(where, value, f, 3, 4, n)) return;
+            out.SetVector(it.key(), {f[0], f[1], f[2], f[3]});
+        }
+    }
+}
+
 }  // namespace engine

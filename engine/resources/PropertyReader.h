@@ -13,15 +13,29 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
 class Resources;
 
+// Finds the material a field names (the file's own table first, then a material file).
+class MaterialLookup {
+public:
+    virtual MaterialRef FindMaterial(std::string_view name, std::string& error) = 0;
+
+protected:
+    ~MaterialLookup() = default;
+};
+
 class PropertyReader {
 public:
-    PropertyReader(const nlohmann::json& fields, Resources* resources)
-        : fields_(fields), resources_(resources) {}
+    PropertyReader(const nlohmann::json& fields, Resources* resources, MaterialLookup* materials = nullptr)
+        : fields_(fields), resources_(resources), materials_(materials) {}
+    // A reader over a nested object, sharing this one's resources and material lookup.
+    PropertyReader Nested(const nlohmann::json& fields) const {
+        return PropertyReader(fields, resources_, materials_);
+    }
 
     bool Has(std::string_view key) const;
     void Read(std::string_view key, float& out);
@@ -32,6 +46,10 @@ public:
     void Read(std::string_view key, Vector3& out);  // [x, y, z], [x, y] (z = 0), or one number for all three
     void Read(std::string_view key, Quaternion& out);  // [x, y, z] Euler degrees, or [x, y, z, w]
     void Read(std::string_view key, Color& out);  // "#rrggbb", "#rrggbbaa", [r, g, b] or [r, g, b, a] in 0..1
+    void Read(std::string_view key, Vector4& out);      // [x, y, z, w]
+    void Read(std::string_view key, MaterialRef& out);  // a material's name
+    // Named shader inputs: {"name": number | [3 or 4 numbers] | "texture path"}; adds to out.
+    void Read(std::string_view key, ShaderParams& out);
     template <class E>
     void ReadEnum(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
         std::string name;
@@ -70,6 +88,7 @@ private:
 
     const nlohmann::json& fields_;
     Resources* resources_;
+    MaterialLookup* materials_;
     std::vector<std::string> read_;
     std::string error_;
 };

@@ -136,6 +136,35 @@ const std::vector<unsigned char>* Resources::Bytes(std::string_view path) {
     return entry.value.get();
 }
 
+MaterialRef Resources::Material(std::string_view path) {
+    auto it = materials_.find(path);
+    if (it != materials_.end()) return it->second;
+    MaterialRef& slot = materials_[std::string(path)];
+    nlohmann::json doc;
+    LoadError error;
+    if (!ReadJson(path, doc, error)) {
+        Remember(path, std::move(error));
+        return nullptr;
+    }
+    if (!doc.is_object()) {
+        error.reason = std::string("a material file must hold an object, not ") + JsonKindName(doc);
+        Remember(path, std::move(error));
+        return nullptr;
+    }
+    auto material = std::make_shared<engine::Material>();
+    material->name = BaseName(path);
+    PropertyReader reader(doc, this);
+    ReadMaterial(*material, reader);
+    reader.RejectUnread();
+    if (!reader.Ok()) {
+        error.reason = reader.Error();
+        Remember(path, std::move(error));
+        return nullptr;
+    }
+    slot = std::move(material);
+    return slot;
+}
+
 SceneObject* Resources::Template(std::string_view path) {
     auto it = templateRoots_.find(path);
     if (it != templateRoots_.end()) return it->second;

@@ -40,6 +40,8 @@ public:
     const std::vector<unsigned char>* Bytes(std::string_view path);  // the exact file name
     // The root of a template, in the template world (dormant: copy it, do not change it).
     SceneObject* Template(std::string_view path);  // ".json" may be left out
+    // A material file (its fields as in a "materials" table); shared by every renderer naming it.
+    MaterialRef Material(std::string_view path);  // ".json" may be left out
     // Why the last load of path (of any kind) failed; null when it did not.
     const LoadError* Error(std::string_view path) const;
 
@@ -67,6 +69,7 @@ private:
     std::map<std::string, Entry<std::string>, std::less<>> text_;
     std::map<std::string, Entry<std::vector<unsigned char>>, std::less<>> bytes_;
     std::map<std::string, SceneObject*, std::less<>> templateRoots_;
+    std::map<std::string, MaterialRef, std::less<>> materials_;
     std::map<std::string, LoadError, std::less<>> errors_;
     std::vector<std::string> loadingTemplates_;  // to refuse a template that contains itself
 };

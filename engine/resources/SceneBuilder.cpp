@@ -31,13 +31,70 @@ bool SceneBuilder::Fail(const std::string& path, std::string reason) {
     return false;
 }
 
+MaterialRef SceneBuilder::FindMaterial(std::string_view name, std::string& error) {
+    if (auto it = materials_.find(name); it != materials_.end()) return it->second;
+    if (name.find('/') != std::string_view::npos) {
+        if (MaterialRef m = resources_.Material(name)) return m;
+        const LoadError* inner = resources_.Error(name);
+        error = "material \"" + std::string(name) +
+                "\" failed: " + (inner ? inner->Message() : std::string("not found"));
+        return nullptr;
+    }
+    error = "no material \"" + std::string(name) + "\" in this file's \"materials\"";
+    return nullptr;
+}
+
+bool SceneBuilder::ReadMaterials(const nlohmann::json* table) {
+    if (!table) return true;
+    if (!table->is_object())
+        return Fail("", std::string("\"materials\" must be an object of named materials, not ") +
+                            JsonKindName(*table));
+    for (auto it = table->begin(); it != table->end(); ++it) {
+        if (!it.value().is_object()) return Fail("", "material \"" + it.key() + "\" must be an object");
+        auto material = std::make_shared<Material>();
+        material->name = it.key();
+        PropertyReader r(it.value(), &resources_, this);
+        ReadMaterial(*material, r);
+        r.RejectUnread();
+        if (!r.Ok()) return Fail("", "material \"" + it.key() + "\": " + r.Error());
+        materials_[it.key()] = std::move(material);
+    }
+    return true;
+}
+
+bool SceneBuilder::BuildIncludes(const nlohmann::json& list) {
+    if (!list.is_array())
+        return Fail("",
+                    std::string("\"include\" must be an array of scene paths, not ") + JsonKindName(list));
+    for (const nlohmann::json& entry : list) {
+        if (!entry.is_string()) return Fail("", "\"include\" holds scene paths (strings)");
+        const std::string& path = entry.get_ref<const std::string&>();
+        if (includeDepth_ >= 8)
+            return Fail("", "include \"" + path + "\": files include each other too deeply");
+        nlohmann::json doc;
+        LoadError error;
+        if (!resources_.ReadJson(path, doc, error))
+            return Fail("", "include \"" + path + "\" failed: " + error.Message());
+        SceneBuilder inner(resources_, world_, error.file);
+        inner.includeDepth_ = includeDepth_ + 1;
+        bool ok = inner.BuildScene(doc);
+        roots_.insert(roots_.end(), inner.roots_.begin(), inner.roots_.end());
+        if (!ok) return Fail("", "include \"" + path + "\" failed: " + inner.Error().Message());
+    }
+    return true;
+}
+
 bool SceneBuilder::BuildScene(const nlohmann::json& document) {
     if (!document.is_object())
         return Fail("", std::string("a scene file must hold an object, not ") + JsonKindName(document));
     PropertyReader top(document, &resources_);
+    const nlohmann::json* include = top.Take("include");
+    const nlohmann::json* materials = top.Take("materials");
     const nlohmann::json* objects = top.Take("objects");
     top.RejectUnread();
     if (!top.Ok()) return Fail("", top.Error());
+    if (include && !BuildIncludes(*include)) return false;
+    if (!ReadMaterials(materials)) return false;
     if (!objects) return Fail("", "a scene file needs \"objects\"");
     if (!objects->is_array())
         return Fail("", std::string("\"objects\" must be an array, not ") + JsonKindName(*objects));
@@ -55,6 +112,8 @@ SceneObject* SceneBuilder::BuildTemplate(const nlohmann::json& document, const s
         Fail("", "a template file holds one object; \"repeat\" belongs to objects inside it");
         return nullptr;
     }
+    auto materials = document.find("materials");
+    if (!ReadMaterials(materials == document.end() ? nullptr : &*materials)) return nullptr;
     return BuildOne(document, nullptr, "", 0, Placement{}, &defaultName);
 }
 
@@ -110,6 +169,7 @@ SceneObject* SceneBuilder::BuildOne(const nlohmann::json& desc, SceneObject* par
     PropertyReader keys(desc, &resources_);
     keys.Skip("repeat");
     keys.Skip("step");
+    if (defaultName) keys.Skip("materials");  // a template file's own table, read already
     std::string name, templatePath, patchPath;
     bool hasName = keys.Has("name");
     keys.Read("name", name);
@@ -237,7 +297,7 @@ bool SceneBuilder::BuildComponents(const nlohmann::json& list, SceneObject& obje
             fresh = entry->create();
             target = fresh.get();
         }
-        PropertyReader reader(desc, &resources_);
+        PropertyReader reader(desc, &resources_, this);
         reader.Skip("type");
         bool enabled = target->Enabled();
         reader.Read("enabled", enabled);

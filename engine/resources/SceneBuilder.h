@@ -3,19 +3,21 @@
 // Builds into a dormant world; the caller copies the result into the live world, so a file that
 // fails half-way leaves the live scene untouched.
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/render/Material.h"
 #include "engine/resources/LoadError.h"
+#include "engine/resources/PropertyReader.h"
 #include "engine/scene/World.h"
 
 namespace engine {
 
 class Resources;
-class PropertyReader;
 
-class SceneBuilder {
+class SceneBuilder : public MaterialLookup {
 public:
     // file: the asset path of the document, for errors.
     SceneBuilder(Resources& resources, World& world, std::string file);
@@ -26,6 +28,8 @@ public:
     SceneObject* BuildTemplate(const nlohmann::json& document, const std::string& defaultName);
 
     const LoadError& Error() const { return error_; }
+    // A name from the document's "materials" table, or a material file's asset path.
+    MaterialRef FindMaterial(std::string_view name, std::string& error) override;
     // The roots built so far, in file order.
     const std::vector<SceneObject*>& Roots() const { return roots_; }
 
@@ -42,11 +46,15 @@ private:
     bool BuildComponents(const nlohmann::json& list, SceneObject& object, bool changeExisting,
                          const std::string& path);
     bool Fail(const std::string& path, std::string reason);
+    bool ReadMaterials(const nlohmann::json* table);
+    bool BuildIncludes(const nlohmann::json& list);
 
     Resources& resources_;
     World& world_;
     LoadError error_;
     std::vector<SceneObject*> roots_;
+    std::map<std::string, MaterialRef, std::less<>> materials_;
+    int includeDepth_ = 0;
 };
 
 }  // namespace engine

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Camera.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Ui.h"
 #include "tests/engine/resources/TempAssets.h"
@@ -93,6 +98,29 @@ TEST_F(SceneFileTest, MalformedFilesSayWhereAndWhy) {
          R"({"objects": [{"name": "root", "children": [{"patch": "a/b", "active": false}]}]})",
          {"/root/a/b: ", "nothing to patch"}},
         {"no objects list", R"({"object": []})", {"scenes/Bad.json: ", "unknown field \"object\""}},
+        {"material not in the file's table",
+         R"({"materials": {"metal": {}}, "objects": [{"name": "m", "components": [{"type": "MeshRenderer", "material": "gold"}]}]})",
+         {"/m: ", "no material \"gold\""}},
+        {"material with a bad field",
+         R"({"materials": {"metal": {"colour": [1, 1, 1]}}, "objects": []})",
+         {"material \"metal\": unknown field \"colour\""}},
+        {"clip event before the end",
+         R"({"objects": [{"name": "pipe", "components": [{"type": "Animation", "clips": [{"name": "flow", "length": 0.6,
+             "events": [{"time": 0.3, "function": "AnimationCompleted"}]}]}]}]})",
+         {"/pipe: ", "clip \"flow\": only one event, at the clip's end"}},
+        {"track keys out of order",
+         R"({"objects": [{"name": "pipe", "components": [{"type": "Animation", "clips": [{"name": "flow", "length": 1,
+             "tracks": [{"property": "textureOffset.y", "keys": [[0.5, 1], [0.2, 0]]}]}]}]}]})",
+         {"track 0: key 1: keys must be in time order"}},
+        {"default clip that does not exist",
+         R"({"objects": [{"name": "pipe", "components": [{"type": "Animation", "clip": "flow"}]}]})",
+         {"field \"clip\": no clip named \"flow\""}},
+        {"camera planes the wrong way round",
+         R"({"objects": [{"name": "cam", "components": [{"type": "Camera", "nearClip": 10, "farClip": 1}]}]})",
+         {"/cam: ", "component \"Camera\": needs 0 < nearClip < farClip"}},
+        {"missing include",
+         R"({"include": ["scenes/nothing"], "objects": []})",
+         {"include \"scenes/nothing\" failed: scenes/nothing: no such file"}},
     };
     for (const Case& c : cases) {
         assets.Write("scenes/Bad.json", c.file);
@@ -112,7 +140,7 @@ TEST_F(SceneFileTest, MalformedFilesSayWhereAndWhy) {
 
 TEST_F(SceneFileTest, TemplatesAreCopiedWithOverridesAndStayUntouched) {
     assets.Write("prefabs/button.json", R"json({
-        "components": [{"type": "RectTransform", "size": [300, 120]}, {"type": "Button"}, {"type": "CreateCounter"}],
+        "components": [{"type": "RectTransform", "sizeDelta": [300, 120]}, {"type": "Button"}, {"type": "CreateCounter"}],
         "children": [
             {"name": "Normal", "components": [{"type": "Image", "color": "#20a040"}],
              "children": [{"name": "click", "active": false}]},
@@ -128,7 +156,7 @@ TEST_F(SceneFileTest, TemplatesAreCopiedWithOverridesAndStayUntouched) {
             "name": "Main",
             "children": [
                 {"template": "prefabs/button", "name": "UpBtn", "position": [-300, 0],
-                 "components": [{"type": "RectTransform", "size": [320, 130]}],
+                 "components": [{"type": "RectTransform", "sizeDelta": [320, 130]}],
                  "children": [
                      {"patch": "Title", "components": [{"type": "Text", "text": "Up"}]},
                      {"patch": "Normal/click", "active": true},
@@ -178,6 +206,107 @@ TEST_F(SceneFileTest, TemplatesAreCopiedWithOverridesAndStayUntouched) {
     EXPECT_EQ(copy->Find("Title")->GetComponent<Text>()->text, "?");
 }
 
+// Stands in for a game component that reacts to animation end events.
+struct EndListener : ComponentOf<EndListener> {
+    std::vector<std::string> events;
+    void OnAnimationEvent(std::string_view name) override { events.emplace_back(name); }
+};
+
+TEST_F(SceneFileTest, BoardComponentsAreReadAndComeAliveOnlyInTheLiveScene) {
+    assets.Write("materials/glass.json", R"({"color": [1, 1, 1, 0.5], "alphaBlend": true})");
+    assets.Write("prefabs/coin.json", R"json({
+        "materials": {"gold": {"color": "#ffd030", "shader": "lit"}},
+        "components": [{"type": "BoxCollider", "size": [0.5, 0.1, 0.5]},
+                       {"type": "MeshRenderer", "mesh": "meshes/coin.obj", "material": "gold"}]
+    })json");
+    assets.Write("scenes/Pieces.json", R"json({"objects": [{"name": "GamePool", "active": false}]})json");
+    assets.Write("scenes/Board.json", R"json({
+        "include": ["scenes/Pieces"],
+        "materials": {
+            "pipe_flow": {"color": [1, 0.85, 0.3, 0.9], "texture": "textures/flow.png", "textureScale": [1, 4],
+                          "alphaBlend": true, "params": {"_MoveSpeed": 2, "_Tint": [1, 0, 0], "_FlowTex": "textures/f.png"}}
+        },
+        "objects": [
+            {"name": "Main Camera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+             "components": [{"type": "Camera", "fieldOfView": 40, "nearClip": 0.5, "farClip": 100, "isMain": true}]},
+            {"name": "model_pipe", "components": [
+                {"type": "Animation", "clip": "flow", "clips": [{
+                    "name": "flow", "length": 0.6,
+                    "tracks": [{"path": "Flow", "component": "MeshRenderer", "property": "textureOffset.y",
+                                "keys": [[0, 0], [0.6, -1]]},
+                               {"kind": "LocalScale", "keys": [[0, [1, 1, 1]], [0.6, [2, 2, 2]]]}],
+                    "events": [{"time": 0.6, "function": "AnimationCompleted"}]}]},
+                {"type": "EndListener"}],
+             "children": [
+                {"name": "Flow", "components": [{"type": "MeshRenderer", "mesh": "Quad", "material": "pipe_flow",
+                                                 "sortingOrder": 3, "overrides": {"_Tint": [0, 1, 0, 1]}}]},
+                {"name": "Flow2", "components": [{"type": "MeshRenderer", "material": "pipe_flow"}]},
+                {"name": "Glass", "components": [{"type": "MeshRenderer", "material": "materials/glass"}]}
+             ]},
+            {"name": "coins", "children": [{"template": "prefabs/coin", "name": "a", "position": [0, 0, 0]},
+                                           {"template": "prefabs/coin", "name": "b", "position": [2, 0, 0]}]},
+            {"patch": "GamePool", "tag": "Pool"}
+        ]
+    })json");
+    Runtime& rt = Start();
+    rt.GetResources().Components().Register<EndListener>("EndListener");
+    ASSERT_TRUE(rt.Scenes().LoadScene("Board")) << (errors.empty() ? "" : errors.front());
+    World& world = rt.GetWorld();
+
+    ASSERT_NE(world.Find("/GamePool"), nullptr) << "included objects come first";
+    EXPECT_EQ(world.Roots().front()->Name(), "GamePool");
+    EXPECT_EQ(world.Find("/GamePool")->Tag(), "Pool") << "a root-level patch reaches included objects";
+
+    auto* flow = world.Find("/model_pipe/Flow")->GetComponent<MeshRenderer>();
+    auto* flow2 = world.Find("/model_pipe/Flow2")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(flow->mesh, MeshKind::Quad);
+    EXPECT_EQ(flow->sortingOrder, 3);
+    ASSERT_TRUE(flow->material);
+    EXPECT_EQ(flow->material, flow2->material) << "one material shared by the renderers naming it";
+    EXPECT_EQ(flow->material->texture, "textures/flow.png");
+    EXPECT_EQ(flow->material->textureScale, (Vector2{1, 4}));
+    EXPECT_TRUE(flow->material->alphaBlend);
+    EXPECT_EQ(flow->material->params.GetFloat("_MoveSpeed"), 2);
+    EXPECT_EQ(flow->material->params.GetVector("_Tint"), (Vector4{1, 0, 0, 1}));
+    ASSERT_NE(flow->material->params.GetTexture("_FlowTex"), nullptr);
+    EXPECT_EQ(flow->overrides.GetVector("_Tint"), (Vector4{0, 1, 0, 1}));
+    auto* glass = world.Find("/model_pipe/Glass")->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(glass->material);
+    EXPECT_EQ(glass->material->color.a, 0.5f);
+    EXPECT_EQ(glass->material, rt.GetResources().Material("materials/glass")) << "material files are cached";
+    auto* coin = world.Find("/coins/b")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(coin->mesh, MeshKind::Named);
+    EXPECT_EQ(coin->meshName, "meshes/coin.obj");
+    EXPECT_EQ(coin->material->ShaderName(), std::string("lit"));
+
+    // Only the live colliders and camera are registered: none from the template or the staged scene.
+    EXPECT_EQ(rt.GetPhysics().Colliders().size(), 2u);
+    ASSERT_EQ(rt.GetPhysics().Cameras().size(), 1u);
+    Camera* camera = rt.GetPhysics().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->Owner(), world.Find("/Main Camera"));
+    EXPECT_EQ(camera->fieldOfView, 40);
+    EXPECT_EQ(camera->nearClip, 0.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(rt.GetPhysics().Raycast(Ray{{2, 5, 0}, {0, -1, 0}}, hit));
+    EXPECT_EQ(hit.object, world.Find("/coins/b"));
+    EXPECT_NEAR(hit.point.y, 0.05f, 1e-4f);
+
+    // The clip plays to its end and sends its end event.
+    SceneObject* pipe = world.Find("/model_pipe");
+    auto* animation = pipe->GetComponent<Animation>();
+    ASSERT_EQ(animation->clips.size(), 1u);
+    EXPECT_EQ(animation->clips[0].endEvent, "AnimationCompleted");
+    ASSERT_EQ(animation->clips[0].tracks.size(), 2u);
+    EXPECT_EQ(animation->clips[0].tracks[0].kind, TrackKind::Float);
+    EXPECT_EQ(animation->clips[0].tracks[1].kind, TrackKind::LocalScale);
+    ASSERT_TRUE(animation->Play());
+    rt.StepFrames(40);
+    EXPECT_EQ(pipe->GetComponent<EndListener>()->events, (std::vector<std::string>{"AnimationCompleted"}));
+    EXPECT_NEAR(flow->textureOffset.y, -1, 1e-5f);
+    EXPECT_NEAR(pipe->LocalScale().x, 2, 1e-5f);
+}
+
 TEST_F(SceneFileTest, RepeatBuildsAGridOfNamedCopies) {
     assets.Write("prefabs/cell.json", R"({"children": [{"name": "Collider", "layer": 8, "tag": "Slot"}]})");
     assets.Write("scenes/Board.json", R"json({
@@ -210,7 +339,7 @@ TEST_F(SceneFileTest, ObjectAndUiComponentFieldsAreRead) {
                 "name": "Bar", "active": false, "position": [10, -20], "rotation": [0, 0, 90], "scale": 2,
                 "components": [
                     {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
-                     "size": [-40, 80]},
+                     "sizeDelta": [-40, 80]},
                     {"type": "Image", "color": [1, 0.5, 0, 0.25], "sprite": "ui/bar", "fillAmount": 0.5,
                      "fillMethod": "Radial", "raycastTarget": false, "cornerRadius": 12},
                     {"type": "Text", "text": "$2K", "fontSize": 64, "color": "#ffffff80",
