@@ -62,7 +62,7 @@ public:
     struct Call {
         enum class Kind { Load, Play, Stop, StopAll };
         Kind kind;
-        std::string clip;  // Load and Play
+        std::string clip;     // Load and Play
         float volume = 0.0f;  // Play
         bool loop = false;    // Play
         AudioVoice voice;     // Play (the voice given out) and Stop

@@ -14,7 +14,9 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMaxChannels = 8;
 constexpr std::uint32_t kMaxSampleRate = 768000;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -36,16 +38,21 @@ std::int16_t Sample(const std::uint8_t* p, int bytes, bool isFloat) {
             std::memcpy(&f, &bits, sizeof f);
             return FromFloat(f);
         }
-        std::uint64_t bits = static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
+        std::uint64_t bits = static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4))
+                                                                      << 32;
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return FromFloat(d);
     }
     switch (bytes) {
-        case 1: return static_cast<std::int16_t>((p[0] - 128) * 256);  // 8-bit WAV is unsigned
-        case 2: return static_cast<std::int16_t>(U16(p));
-        case 3: return static_cast<std::int16_t>(U16(p + 1));  // the top 16 of 24 bits
-        default: return static_cast<std::int16_t>(U16(p + 2));
+        case 1:
+            return static_cast<std::int16_t>((p[0] - 128) * 256);  // 8-bit WAV is unsigned
+        case 2:
+            return static_cast<std::int16_t>(U16(p));
+        case 3:
+            return static_cast<std::int16_t>(U16(p + 1));  // the top 16 of 24 bits
+        default:
+            return static_cast<std::int16_t>(U16(p + 2));
     }
 }
 
@@ -102,10 +109,12 @@ bool DecodeWav(const std::uint8_t* data, size_t size, WavData& out, std::string*
     if (format != kFormatPcm && !isFloat) return Fail(error, "compressed WAV data is not supported", out);
     if (channels < 1 || channels > kMaxChannels) return Fail(error, "unsupported channel count", out);
     if (sampleRate < 1 || sampleRate > kMaxSampleRate) return Fail(error, "unsupported sample rate", out);
-    bool bitsOk = isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    bool bitsOk =
+        isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!bitsOk) return Fail(error, "unsupported sample size", out);
     int bytesPerSample = bits / 8;
-    if (blockAlign != bytesPerSample * channels) return Fail(error, "frame size does not match the format", out);
+    if (blockAlign != bytesPerSample * channels)
+        return Fail(error, "frame size does not match the format", out);
 
     size_t frames = sampleBytes / static_cast<size_t>(blockAlign);
     out.sampleRate = static_cast<int>(sampleRate);

@@ -40,7 +40,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos;
+}
 
 void InitCurlOnce() {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -90,7 +92,8 @@ struct CurlHttpClient::State {
             t.response.error = text;
         } else if (result == CURLE_OPERATION_TIMEDOUT) {
             char text[64];
-            std::snprintf(text, sizeof text, "timed out after %.3g s", static_cast<double>(t.timeLimitMs) / 1000.0);
+            std::snprintf(text, sizeof text, "timed out after %.3g s",
+                          static_cast<double>(t.timeLimitMs) / 1000.0);
             t.response.error = text;
             t.response.timedOut = true;
         } else {
@@ -128,7 +131,8 @@ HttpRequestHandle CurlHttpClient::Post(HttpRequest request, HttpCompletion compl
     }
     for (const HttpHeader& h : request.headers) {
         // A line break would let a value add headers of its own.
-        if (h.name.empty() || HasLineBreak(h.name) || HasLineBreak(h.value) || h.name.find(':') != std::string::npos) {
+        if (h.name.empty() || HasLineBreak(h.name) || HasLineBreak(h.value) ||
+            h.name.find(':') != std::string::npos) {
             state_->FailAtOnce(handle, t, "invalid header");
             return handle;
         }
@@ -175,7 +179,9 @@ bool CurlHttpClient::Cancel(HttpRequestHandle handle) {
     return true;
 }
 
-bool CurlHttpClient::IsPending(HttpRequestHandle handle) const { return state_->slots.Get(handle) != nullptr; }
+bool CurlHttpClient::IsPending(HttpRequestHandle handle) const {
+    return state_->slots.Get(handle) != nullptr;
+}
 
 void CurlHttpClient::Poll() {
     State& s = *state_;

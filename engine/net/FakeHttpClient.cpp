@@ -62,7 +62,9 @@ bool FakeHttpClient::Cancel(HttpRequestHandle handle) {
     return true;
 }
 
-bool FakeHttpClient::IsPending(HttpRequestHandle handle) const { return slots_.Get(handle) != nullptr; }
+bool FakeHttpClient::IsPending(HttpRequestHandle handle) const {
+    return slots_.Get(handle) != nullptr;
+}
 
 void FakeHttpClient::Poll() {
     if (ready_.empty()) return;

@@ -27,9 +27,9 @@ struct HttpRequest {
 inline constexpr float kDefaultHttpTimeLimitSeconds = 30.0f;
 
 struct HttpResponse {
-    int status = 0;       // the HTTP status; 0 when no response arrived
+    int status = 0;  // the HTTP status; 0 when no response arrived
     std::string body;
-    std::string error;    // why no response arrived; empty when one did, whatever its status
+    std::string error;      // why no response arrived; empty when one did, whatever its status
     bool timedOut = false;  // no response within the time limit (error says so too)
 
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }

@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-bool IsSet(const char* value) { return value && value[0] != '\0'; }
+bool IsSet(const char* value) {
+    return value && value[0] != '\0';
+}
 
 std::string Join(std::string base, std::string_view tail) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();

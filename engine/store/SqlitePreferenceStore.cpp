@@ -43,7 +43,8 @@ float BitsToFloat(std::uint32_t bits) {
     return f;
 }
 
-bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+bool SameValue(const std::variant<int, float, std::string>& a,
+               const std::variant<int, float, std::string>& b) {
     if (a.index() != b.index()) return false;
     if (const float* fa = std::get_if<float>(&a)) return FloatBits(*fa) == FloatBits(std::get<float>(b));
     return a == b;
@@ -60,8 +61,10 @@ bool IsEnvironmentFailure(int rc) {
         case SQLITE_FULL:
         case SQLITE_PERM:
         case SQLITE_NOMEM:
-        case SQLITE_AUTH: return true;
-        default: return false;
+        case SQLITE_AUTH:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -75,7 +78,9 @@ std::string Timestamp() {
 }
 
 // A null pointer would bind SQL NULL; an empty key is still a key.
-const char* KeyData(std::string_view key) { return key.data() ? key.data() : ""; }
+const char* KeyData(std::string_view key) {
+    return key.data() ? key.data() : "";
+}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -84,9 +89,11 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc) : syncEveryWrite_(desc.syncEveryWrite) {
+SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
+    : syncEveryWrite_(desc.syncEveryWrite) {
     std::string fileName = desc.fileName.empty() ? std::string("prefs.sqlite") : desc.fileName;
-    std::filesystem::path dir = desc.dataDir.empty() ? std::filesystem::path(".") : std::filesystem::path(desc.dataDir);
+    std::filesystem::path dir =
+        desc.dataDir.empty() ? std::filesystem::path(".") : std::filesystem::path(desc.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     path_ = (dir / fileName).string();
@@ -102,13 +109,16 @@ SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc) : s
     }
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { CloseFile(); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    CloseFile();
+}
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* reason) {
     cache_.clear();
     auto fail = [&](int code, const std::string& what) {
         *reason = what;
-        if (code != SQLITE_OK) *reason += std::string(": ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+        if (code != SQLITE_OK)
+            *reason += std::string(": ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
         CloseFile();
         cache_.clear();
         return IsEnvironmentFailure(code) ? OpenResult::Unusable : OpenResult::Damaged;
@@ -137,7 +147,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* r
     // Look at the table before anything writes to the file, so a file of another shape is moved aside
     // exactly as it was.
     sqlite3_stmt* columns = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr);
+    rc = sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns,
+                            nullptr);
     if (rc != SQLITE_OK) return fail(rc, "table check");
     std::string shape;
     while ((rc = sqlite3_step(columns)) == SQLITE_ROW) {
@@ -147,7 +158,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* r
     }
     sqlite3_finalize(columns);
     if (rc != SQLITE_DONE) return fail(rc, "table check");
-    if (!shape.empty() && shape != "key type value ") return fail(SQLITE_OK, "table of another shape: " + shape);
+    if (!shape.empty() && shape != "key type value ")
+        return fail(SQLITE_OK, "table of another shape: " + shape);
 
     sqlite3_stmt* mode = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
@@ -189,7 +201,8 @@ int SqlitePreferenceStore::LoadAll() {
         sqlite3_int64 number = sqlite3_column_int64(select, 2);
         if (type == kStoredInt && columnType == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
             cache_[key] = Entry{static_cast<int>(number), true};
-        } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 && number <= UINT32_MAX) {
+        } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 &&
+                   number <= UINT32_MAX) {
             cache_[key] = Entry{BitsToFloat(static_cast<std::uint32_t>(number)), true};
         } else if (type == kStoredString && (columnType == SQLITE_BLOB || columnType == SQLITE_TEXT)) {
             const void* bytes = sqlite3_column_blob(select, 2);
@@ -227,8 +240,8 @@ bool SqlitePreferenceStore::MoveAside(const std::string& reason) {
     std::error_code ec;
     std::filesystem::rename(path_, target, ec);
     if (ec) {
-        Log::Error("preference store: " + path_ + " is damaged (" + reason + ") and could not be moved aside: " +
-                   ec.message());
+        Log::Error("preference store: " + path_ + " is damaged (" + reason +
+                   ") and could not be moved aside: " + ec.message());
         return false;
     }
     // The write-ahead log belongs to the damaged file: replayed into a fresh one it would bring the damage
@@ -266,8 +279,12 @@ std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_v
     return v ? *v : std::string(defaultValue);
 }
 
-void SqlitePreferenceStore::SetInt(std::string_view key, int value) { Write(key, Value(value)); }
-void SqlitePreferenceStore::SetFloat(std::string_view key, float value) { Write(key, Value(value)); }
+void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
+    Write(key, Value(value));
+}
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+    Write(key, Value(value));
+}
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
     Write(key, Value(std::string(value)));
 }
@@ -316,7 +333,9 @@ void SqlitePreferenceStore::ReportWriteResult(int rc, const char* what) {
                "); the value is kept for this run only");
 }
 
-bool SqlitePreferenceStore::HasKey(std::string_view key) { return cache_.find(key) != cache_.end(); }
+bool SqlitePreferenceStore::HasKey(std::string_view key) {
+    return cache_.find(key) != cache_.end();
+}
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key) {
     auto it = cache_.find(key);
@@ -335,9 +354,12 @@ PrefType SqlitePreferenceStore::TypeOf(std::string_view key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return PrefType::None;
     switch (it->second.value.index()) {
-        case 0: return PrefType::Int;
-        case 1: return PrefType::Float;
-        default: return PrefType::String;
+        case 0:
+            return PrefType::Int;
+        case 1:
+            return PrefType::Float;
+        default:
+            return PrefType::String;
     }
 }
 

@@ -20,8 +20,8 @@ struct sqlite3_stmt;
 namespace engine {
 
 struct SqlitePreferenceStoreDesc {
-    std::string dataDir;       // created when missing
-    std::string fileName;      // "prefs.sqlite" when empty
+    std::string dataDir;   // created when missing
+    std::string fileName;  // "prefs.sqlite" when empty
     // Also survive power loss (an fsync per write). A killed process loses nothing either way.
     bool syncEveryWrite = false;
 };

@@ -79,6 +79,8 @@ inline Chunk Fmt(const Format& f) {
     return c;
 }
 
-inline Chunk Data(Bytes body) { return {"data", std::move(body)}; }
+inline Chunk Data(Bytes body) {
+    return {"data", std::move(body)};
+}
 
 }  // namespace engine::wavbytes

@@ -26,7 +26,7 @@ TEST(Wav, DecodesSupportedLayoutsTo16Bit) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Bytes pcm16, pcm8, pcm24, pcm32, f32, f64, odd;
     for (int v : {0, 1000, -1000, 32767, -32768}) Put16(pcm16, static_cast<unsigned>(v));
-    pcm8 = {0x80, 0x00, 0xFF, 0x81};                      // unsigned: silence, lowest, highest, just above silence
+    pcm8 = {0x80, 0x00, 0xFF, 0x81};  // unsigned: silence, lowest, highest, just above silence
     pcm24 = {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x34, 0x12, 0x00};  // lowest, highest, small positive
     Put32(pcm32, 0x80000000u);
     Put32(pcm32, 0x12345678u);
@@ -36,17 +36,32 @@ TEST(Wav, DecodesSupportedLayoutsTo16Bit) {
 
     const std::vector<GoodCase> cases = {
         {"16-bit mono", Riff({Fmt({}), Data(pcm16)}), 8000, 1, {0, 1000, -1000, 32767, -32768}},
-        {"8-bit stereo is unsigned", Riff({Fmt({.channels = 2, .rate = 22050, .bits = 8}), Data(pcm8)}), 22050, 2,
+        {"8-bit stereo is unsigned",
+         Riff({Fmt({.channels = 2, .rate = 22050, .bits = 8}), Data(pcm8)}),
+         22050,
+         2,
          {0, -32768, 32512, 256}},
-        {"24-bit keeps the top 16 bits", Riff({Fmt({.bits = 24}), Data(pcm24)}), 8000, 1, {-32768, 32767, 0x12}},
+        {"24-bit keeps the top 16 bits",
+         Riff({Fmt({.bits = 24}), Data(pcm24)}),
+         8000,
+         1,
+         {-32768, 32767, 0x12}},
         {"32-bit integer", Riff({Fmt({.bits = 32}), Data(pcm32)}), 8000, 1, {-32768, 0x1234}},
-        {"32-bit float, clamped, NaN as silence", Riff({Fmt({.tag = 3, .bits = 32}), Data(f32)}), 8000, 1,
+        {"32-bit float, clamped, NaN as silence",
+         Riff({Fmt({.tag = 3, .bits = 32}), Data(f32)}),
+         8000,
+         1,
          {0, 32767, -32767, 16384, 32767, 0}},
         {"64-bit float", Riff({Fmt({.tag = 3, .bits = 64}), Data(f64)}), 8000, 1, {8192, -32767}},
-        {"extensible layout", Riff({Fmt({.rate = 44100, .extensible = true}), Data(pcm16)}), 44100, 1,
+        {"extensible layout",
+         Riff({Fmt({.rate = 44100, .extensible = true}), Data(pcm16)}),
+         44100,
+         1,
          {0, 1000, -1000, 32767, -32768}},
         {"other chunks, odd-sized, before and between",
-         Riff({{"LIST", odd}, Fmt({}), {"fact", {4, 0, 0, 0}}, Data(pcm16)}), 8000, 1,
+         Riff({{"LIST", odd}, Fmt({}), {"fact", {4, 0, 0, 0}}, Data(pcm16)}),
+         8000,
+         1,
          {0, 1000, -1000, 32767, -32768}},
         {"data before the format", Riff({Data(pcm16), Fmt({})}), 8000, 1, {0, 1000, -1000, 32767, -32768}},
         {"no samples", Riff({Fmt({}), Data({})}), 8000, 1, {}},

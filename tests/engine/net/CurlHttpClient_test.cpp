@@ -96,8 +96,9 @@ private:
         size_t end = request->find("\r\n\r\n");
         size_t firstSpace = request->find(' ');
         size_t secondSpace = request->find(' ', firstSpace + 1);
-        Seen seen{request->substr(0, firstSpace), request->substr(firstSpace + 1, secondSpace - firstSpace - 1),
-                  request->substr(0, end), request->substr(end + 4)};
+        Seen seen{request->substr(0, firstSpace),
+                  request->substr(firstSpace + 1, secondSpace - firstSpace - 1), request->substr(0, end),
+                  request->substr(end + 4)};
         {
             std::lock_guard<std::mutex> lock(mutex_);
             seen_.push_back(seen);
@@ -115,8 +116,9 @@ private:
             status = std::atoi(seen.path.c_str() + 8);
             body = "status " + std::to_string(status);
         }
-        std::string reply = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        std::string reply = "HTTP/1.1 " + std::to_string(status) +
+                            " X\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < reply.size()) {
             ssize_t n = write(fd, reply.data() + sent, reply.size() - sent);
@@ -220,16 +222,25 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
     };
     // All at once: the client runs them side by side.
     std::vector<Case> cases = {
-        {"an HTTP error status is a response, not an error", {.url = server.Url("/status/503")}, 503,
-         "status 503", false},
+        {"an HTTP error status is a response, not an error",
+         {.url = server.Url("/status/503")},
+         503,
+         "status 503",
+         false},
         {"empty body", {.url = server.Url("/echo")}, 200, "", false},
         {"the time limit ends a request the server never answers",
-         {.url = server.Url("/silent"), .timeLimitSeconds = 0.3f}, 0, "", true},
+         {.url = server.Url("/silent"), .timeLimitSeconds = 0.3f},
+         0,
+         "",
+         true},
         {"nobody listening", {.url = closed, .timeLimitSeconds = 5.0f}, 0, "", false},
         {"a response over the size limit", {.url = server.Url("/big")}, 0, "", false},
         {"only http and https", {.url = "file:///etc/passwd"}, 0, "", false},
         {"a header value cannot smuggle in another header",
-         {.url = server.Url("/echo"), .headers = {{"X-A", "1\r\nX-Injected: 2"}}}, 0, "", false},
+         {.url = server.Url("/echo"), .headers = {{"X-A", "1\r\nX-Injected: 2"}}},
+         0,
+         "",
+         false},
     };
     std::vector<Outcome> outcomes(cases.size());
     std::vector<Outcome*> pointers;
@@ -237,7 +248,8 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
         http.Post(cases[i].request, Into(outcomes[i]));
         pointers.push_back(&outcomes[i]);
     }
-    for (const Outcome& o : outcomes) EXPECT_EQ(o.calls, 0) << "even a request refused at once completes from Poll";
+    for (const Outcome& o : outcomes)
+        EXPECT_EQ(o.calls, 0) << "even a request refused at once completes from Poll";
     PollUntil(http, pointers);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -248,14 +260,16 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
         EXPECT_EQ(o.response.error.empty(), cases[i].status != 0) << o.response.error;
         EXPECT_EQ(o.response.timedOut, cases[i].timedOut) << o.response.error;
     }
-    for (const TinyServer::Seen& s : server.Requests()) EXPECT_EQ(s.headers.find("X-Injected"), std::string::npos);
+    for (const TinyServer::Seen& s : server.Requests())
+        EXPECT_EQ(s.headers.find("X-Injected"), std::string::npos);
 }
 
 TEST(CurlHttpClient, CancelledRequestNeverCompletes) {
     TinyServer server;
     CurlHttpClient http;
     Outcome cancelled, other;
-    HttpRequestHandle h = http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.2f}, Into(cancelled));
+    HttpRequestHandle h =
+        http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.2f}, Into(cancelled));
     for (int i = 0; i < 5; ++i) {
         http.Wait(20);
         http.Poll();

@@ -96,8 +96,8 @@ struct TypeCase {
     const char* name;
     std::function<void(PreferenceStore&)> write;
     PrefType type;
-    int asInt;  // GetInt(key, -7)
-    float asFloat;  // GetFloat(key, -7.5f), compared bit for bit
+    int asInt;             // GetInt(key, -7)
+    float asFloat;         // GetFloat(key, -7.5f), compared bit for bit
     std::string asString;  // GetString(key, "dflt")
 };
 
@@ -110,25 +110,32 @@ std::vector<TypeCase> TypeCases() {
     return {
         // Each type reads back as itself and as the caller's default for the other two.
         {"int", [](PreferenceStore& s) { s.SetInt("k", 42); }, PrefType::Int, 42, -7.5f, "dflt"},
-        {"int min", [](PreferenceStore& s) { s.SetInt("k", INT_MIN); }, PrefType::Int, INT_MIN, -7.5f, "dflt"},
-        {"int max", [](PreferenceStore& s) { s.SetInt("k", INT_MAX); }, PrefType::Int, INT_MAX, -7.5f, "dflt"},
-        {"zero int is not missing", [](PreferenceStore& s) { s.SetInt("k", 0); }, PrefType::Int, 0, -7.5f, "dflt"},
+        {"int min", [](PreferenceStore& s) { s.SetInt("k", INT_MIN); }, PrefType::Int, INT_MIN, -7.5f,
+         "dflt"},
+        {"int max", [](PreferenceStore& s) { s.SetInt("k", INT_MAX); }, PrefType::Int, INT_MAX, -7.5f,
+         "dflt"},
+        {"zero int is not missing", [](PreferenceStore& s) { s.SetInt("k", 0); }, PrefType::Int, 0, -7.5f,
+         "dflt"},
         {"float", [](PreferenceStore& s) { s.SetFloat("k", 1.25f); }, PrefType::Float, -7, 1.25f, "dflt"},
-        {"negative zero", [](PreferenceStore& s) { s.SetFloat("k", -0.0f); }, PrefType::Float, -7, -0.0f, "dflt"},
+        {"negative zero", [](PreferenceStore& s) { s.SetFloat("k", -0.0f); }, PrefType::Float, -7, -0.0f,
+         "dflt"},
         // Not-a-number and infinities come back as stored; callers decide what they mean.
         {"nan", [nan](PreferenceStore& s) { s.SetFloat("k", nan); }, PrefType::Float, -7, nan, "dflt"},
         {"infinity", [inf](PreferenceStore& s) { s.SetFloat("k", inf); }, PrefType::Float, -7, inf, "dflt"},
-        {"-infinity", [inf](PreferenceStore& s) { s.SetFloat("k", -inf); }, PrefType::Float, -7, -inf, "dflt"},
-        {"denormal", [](PreferenceStore& s) { s.SetFloat("k", 1e-45f); }, PrefType::Float, -7, 1e-45f, "dflt"},
+        {"-infinity", [inf](PreferenceStore& s) { s.SetFloat("k", -inf); }, PrefType::Float, -7, -inf,
+         "dflt"},
+        {"denormal", [](PreferenceStore& s) { s.SetFloat("k", 1e-45f); }, PrefType::Float, -7, 1e-45f,
+         "dflt"},
         {"text", [](PreferenceStore& s) { s.SetString("k", "h\xc3\xa9llo"); }, PrefType::String, -7, -7.5f,
          "h\xc3\xa9llo"},
         {"empty text is not missing", [](PreferenceStore& s) { s.SetString("k", ""); }, PrefType::String, -7,
          -7.5f, ""},
         {"text with a nul byte", [](PreferenceStore& s) { s.SetString("k", kEmbeddedNul); }, PrefType::String,
          -7, -7.5f, kEmbeddedNul},
-        {"long text", [](PreferenceStore& s) { s.SetString("k", kLong); }, PrefType::String, -7, -7.5f, kLong},
-        {"text that looks like a number", [](PreferenceStore& s) { s.SetString("k", "12"); }, PrefType::String,
-         -7, -7.5f, "12"},
+        {"long text", [](PreferenceStore& s) { s.SetString("k", kLong); }, PrefType::String, -7, -7.5f,
+         kLong},
+        {"text that looks like a number", [](PreferenceStore& s) { s.SetString("k", "12"); },
+         PrefType::String, -7, -7.5f, "12"},
         // A later write of another type replaces the value and its type.
         {"int then text",
          [](PreferenceStore& s) {
@@ -238,7 +245,8 @@ FilledStore MakeFilledStore(const fs::path& dir) {
     FilledStore result;
     {
         SqlitePreferenceStore store({.dataDir = sub.string()});
-        for (int i = 0; i < 2000; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+        for (int i = 0; i < 2000; ++i)
+            store.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
         store.Flush();
         for (int i = 0; i < 50; ++i) store.SetInt("late" + std::to_string(i), i);
         result.openMain = ReadFile(sub / "prefs.sqlite");
@@ -262,7 +270,8 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& f) { WriteFile(f, std::string(8192, '\x5a')); }},
         {"text file", [](const fs::path& f) { WriteFile(f, "coins=100\nlevel=3\n"); }},
-        {"truncated database", [&](const fs::path& f) { WriteFile(f, database.substr(0, database.size() / 2)); }},
+        {"truncated database",
+         [&](const fs::path& f) { WriteFile(f, database.substr(0, database.size() / 2)); }},
         {"database cut inside its header", [&](const fs::path& f) { WriteFile(f, database.substr(0, 60)); }},
         {"overwritten pages",
          [&](const fs::path& f) {
@@ -331,8 +340,9 @@ TEST_F(StoreTest, FileHeldByAnotherConnectionIsNotMovedAside) {
     Open()->SetInt("coins", 77);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                  "INSERT INTO prefs VALUES ('x', 1, 1); COMMIT;",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "INSERT INTO prefs VALUES ('x', 1, 1); COMMIT;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
@@ -441,7 +451,8 @@ TEST_F(StoreTest, ProcessKilledMidBurstLosesNoAcknowledgedWrite) {
             std::string n = std::to_string(i);
             ASSERT_EQ(store->GetInt("int" + n, -1), i);
             ASSERT_EQ(store->GetFloat("float" + n, -1.0f), static_cast<float>(i) * 0.5f);
-            ASSERT_EQ(store->GetString("text" + n), "value " + n + std::string(static_cast<size_t>(i % 300), '.'));
+            ASSERT_EQ(store->GetString("text" + n),
+                      "value " + n + std::string(static_cast<size_t>(i % 300), '.'));
         }
         // The counter holds the last acknowledged iteration, or a later one whose write returned unseen.
         EXPECT_GE(store->GetInt("counter", -1), last);
