@@ -54,6 +54,7 @@ void InitCurlOnce() {
 struct CurlHttpClient::State {
     CURLM* multi = nullptr;
     size_t maxResponseBytes = kDefaultMaxResponseBytes;
+    std::string caFile;
     RequestSlots<std::unique_ptr<Transfer>> slots;
     std::vector<HttpRequestHandle> ready;       // finished, to deliver at the next Poll
     std::vector<HttpRequestHandle> delivering;  // the batch of the Poll in progress
@@ -106,6 +107,7 @@ CurlHttpClient::CurlHttpClient(CurlHttpClientDesc desc) : state_(std::make_uniqu
     InitCurlOnce();
     state_->multi = curl_multi_init();
     if (desc.maxResponseBytes > 0) state_->maxResponseBytes = desc.maxResponseBytes;
+    state_->caFile = std::move(desc.caFile);
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -158,6 +160,9 @@ HttpRequestHandle CurlHttpClient::Post(HttpRequest request, HttpCompletion compl
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.timeLimitMs);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!state_->caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, state_->caFile.c_str());
+    // The game's own backend runs on this machine; a proxy from the environment must not see it.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);

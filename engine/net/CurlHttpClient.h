@@ -1,10 +1,12 @@
 #pragma once
 // HTTP through libcurl's multi interface. Poll() advances every transfer without blocking and delivers
 // the finished ones. HTTPS certificates and host names are always checked; only http and https URLs
-// are accepted; redirects are not followed. Nothing about a request (URL, headers, body) is logged.
+// are accepted; redirects are not followed; loopback addresses never go through a proxy. Nothing about a
+// request (URL, headers, body) is logged.
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "engine/net/HttpClient.h"
 
@@ -12,6 +14,9 @@ namespace engine {
 
 struct CurlHttpClientDesc {
     size_t maxResponseBytes = 0;  // a larger response fails the request; 0 means 16 MiB
+    // A PEM file of certificate authorities to trust instead of the system's (a private server, tests).
+    // Certificates are checked either way.
+    std::string caFile;
 };
 
 class CurlHttpClient final : public HttpClient {

@@ -3,13 +3,21 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -121,7 +129,8 @@ private:
                             "\r\nConnection: close\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < reply.size()) {
-            ssize_t n = write(fd, reply.data() + sent, reply.size() - sent);
+            // The client may have hung up already (a response over its size limit): no SIGPIPE.
+            ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) break;
             sent += static_cast<size_t>(n);
         }
@@ -298,6 +307,150 @@ TEST(CurlHttpClient, DestroyedWithRequestsInFlight) {
         http.Post({.url = "ftp://x/"}, Into(o));
     }
     EXPECT_EQ(o.calls, 1);
+}
+
+// A self-signed certificate for 127.0.0.1 (and no other name), made fresh for each test.
+struct TestCertificate {
+    TestCertificate() {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                  std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        char pattern[] = "/tmp/quorbital-ca-XXXXXX";
+        int fd = mkstemp(pattern);
+        pemPath = pattern;
+        FILE* f = fdopen(fd, "w");
+        PEM_write_X509(f, cert);
+        std::fclose(f);
+    }
+    ~TestCertificate() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        std::filesystem::remove(pemPath);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    std::string pemPath;
+};
+
+// Answers every HTTPS request with 200 "secure", one connection at a time, and counts the requests
+// that arrived.
+class TinyTlsServer {
+public:
+    explicit TinyTlsServer(const TestCertificate& certificate) {
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(ctx_, certificate.cert);
+        SSL_CTX_use_PrivateKey(ctx_, certificate.key);
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(listener_, 16);
+        socklen_t len = sizeof addr;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TinyTlsServer() {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+        SSL_CTX_free(ctx_);
+    }
+    int Port() const { return port_; }
+    int Answered() const { return answered_; }
+
+private:
+    void Run() {
+        // OpenSSL writes with plain write(): a client that hangs up mid-handshake must not raise SIGPIPE.
+        // Blocked in this thread only, so a SIGPIPE caused by the client under test would still show.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int fd = accept(listener_, nullptr, nullptr);
+            if (fd < 0) continue;
+            timeval limit{2, 0};  // a client that stalls cannot hold the server
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            SSL* ssl = SSL_new(ctx_);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1) {
+                std::string request;
+                char buffer[4096];
+                int n;
+                while (request.find("\r\n\r\n") == std::string::npos &&
+                       (n = SSL_read(ssl, buffer, sizeof buffer)) > 0)
+                    request.append(buffer, static_cast<size_t>(n));
+                if (request.find("\r\n\r\n") != std::string::npos) {
+                    const char reply[] =
+                        "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
+                    SSL_write(ssl, reply, sizeof reply - 1);
+                    SSL_shutdown(ssl);
+                    ++answered_;
+                }
+            }
+            ERR_clear_error();
+            SSL_free(ssl);
+            close(fd);
+        }
+    }
+
+    SSL_CTX* ctx_ = nullptr;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
+
+TEST(CurlHttpClient, HttpsChecksTheCertificateAndTheHostName) {
+    TestCertificate certificate;
+    TinyTlsServer server(certificate);
+    const std::string port = std::to_string(server.Port());
+    struct Case {
+        const char* name;
+        bool trustTheCertificate;
+        std::string url;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"a certificate nobody vouches for is refused", false, "https://127.0.0.1:" + port + "/", false},
+        {"a trusted certificate for this address", true, "https://127.0.0.1:" + port + "/", true},
+        {"a trusted certificate for another name is refused", true, "https://localhost:" + port + "/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurlHttpClient http({.caFile = c.trustTheCertificate ? certificate.pemPath : std::string()});
+        Outcome o;
+        http.Post({.url = c.url, .body = "secret", .timeLimitSeconds = 10.0f}, Into(o));
+        PollUntil(http, {&o});
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_EQ(o.response.Ok(), c.succeeds) << o.response.error;
+        EXPECT_EQ(o.response.body, c.succeeds ? "secure" : "");
+        EXPECT_EQ(o.response.status, c.succeeds ? 200 : 0);
+    }
+    EXPECT_EQ(server.Answered(), 1) << "a refused server must never see the request";
 }
 
 }  // namespace
