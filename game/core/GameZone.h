@@ -37,6 +37,9 @@ using RewardVideoHandler = std::function<void(RewardVideoCall call)>;
 // What GameZone keeps per run.
 struct GameZoneState {
     bool CanAction = false;
+    // The player's sound and vibration switches; the sound manager sets them from the store.
+    bool SoundEnable = true;
+    bool VibrateEnable = true;
     std::map<std::string, engine::Vector2, std::less<>> slotsNameToMapPos;
     std::vector<int> blockTemplateKeys;
     std::map<int, engine::SceneObject*> blockTemplates;
@@ -116,6 +119,11 @@ public:
     // The global input gate: pointer input is handled only while it is true.
     static bool CanAction() { return State().CanAction; }
     static void SetCanAction(bool canAction) { State().CanAction = canAction; }
+    // The sound and vibration switches (kept and stored by SoundManager).
+    static bool SoundEnable() { return State().SoundEnable; }
+    static void SetSoundEnable(bool enable) { State().SoundEnable = enable; }
+    static bool VibrateEnable() { return State().VibrateEnable; }
+    static void SetVibrateEnable(bool enable) { State().VibrateEnable = enable; }
     // Cell name to (column, row); filled by the board at scene start.
     static std::map<std::string, engine::Vector2, std::less<>>& slotsNameToMapPos() {
         return State().slotsNameToMapPos;

@@ -31,6 +31,10 @@ struct KeysHelper {
     static constexpr std::string_view KEY_Day = "datagameday";
     static constexpr std::string_view PLAYER_AD_REVENUE = "player_ad_revenue";
 
+    // The sound and vibration switches: 1 on, 0 off.
+    static constexpr std::string_view KEY_GameSound = "gamesound";
+    static constexpr std::string_view KEY_GameVibrate = "gamevibrate";
+
     // Where an unreadable stored text is kept (key + this suffix) before it is overwritten.
     static constexpr std::string_view DamagedSuffix = "_damaged";
 };

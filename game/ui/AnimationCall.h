@@ -1,0 +1,30 @@
+#pragma once
+// Tells its owner when an animation on the same object has ended: the clip's end event
+// "AnimationCompleted" runs CompletedCall.
+
+#include <functional>
+#include <string_view>
+
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class AnimationCall : public engine::ComponentOf<AnimationCall> {
+public:
+    static constexpr std::string_view EventName = "AnimationCompleted";
+
+    AnimationCall() = default;
+    // Listeners are run-time wiring: a copy starts with none.
+    AnimationCall(const AnimationCall& other) : engine::ComponentOf<AnimationCall>(other) {}
+
+    std::function<void()> CompletedCall;
+
+    void AnimationCompleted() {
+        if (CompletedCall) CompletedCall();
+    }
+    void OnAnimationEvent(std::string_view eventName) override {
+        if (eventName == EventName) AnimationCompleted();
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,70 @@
+#include "game/ui/VideoAdAvailabilityUIManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "game/foundation/CoroutineUtils.h"
+#include "game/foundation/GameUtils.h"
+#include "game/ui/RewardVideoAvailability.h"
+
+namespace game {
+
+VideoAdAvailabilityUIManager& VideoAdAvailabilityUIManager::GetInstance() {
+    return engine::Runtime::Current().Get<VideoAdAvailabilityUIManager>();
+}
+
+VideoAdAvailabilityUIManager::VideoAdAvailabilityUIManager() {
+    engine::Runtime& runtime = engine::Runtime::Current();
+    RewardVideoAvailability::GetInstance().Register(
+        [this](bool canPlay) { OnVideoAdAvailabilityChange(canPlay); });
+    CoroutineUtils* scheduler = CoroutineUtils::Instance();
+    if (!scheduler) scheduler = &CoroutineUtils::CreatePersistent(runtime.GetWorld());
+    scheduler->registLoop(LoopAction::Bind<&VideoAdAvailabilityUIManager::Update>(this));
+    // Marks are never removed on purpose, but one whose object is freed (its scene went away)
+    // must not be touched again.
+    runtime.GetWorld().AddDestroyListener([this](engine::SceneObject* obj) { Forget(obj); });
+}
+
+void VideoAdAvailabilityUIManager::AddAdIcon(engine::SceneObject* icon) {
+    if (!icon || std::find(adIconsGo.begin(), adIconsGo.end(), icon) != adIconsGo.end()) return;
+    adIconsGo.push_back(icon);
+    GameUtils::SetActive(icon, isCanPlay);
+}
+
+void VideoAdAvailabilityUIManager::AddLoadingIcon(engine::SceneObject* icon) {
+    if (!icon || std::find(loadingIconsGo.begin(), loadingIconsGo.end(), icon) != loadingIconsGo.end())
+        return;
+    loadingIconsGo.push_back(icon);
+    loadingIconsTrans.push_back(icon);
+    loadingIconsTransCount = static_cast<std::int32_t>(loadingIconsTrans.size());
+    GameUtils::SetActive(icon, !isCanPlay);
+}
+
+void VideoAdAvailabilityUIManager::OnVideoAdAvailabilityChange(bool canPlay) {
+    isCanPlay = canPlay;
+    for (engine::SceneObject* icon : loadingIconsGo) GameUtils::SetActive(icon, !canPlay);
+    for (engine::SceneObject* icon : adIconsGo) GameUtils::SetActive(icon, canPlay);
+}
+
+void VideoAdAvailabilityUIManager::Update() {
+    if (isCanPlay) return;
+    nowValue -= StepDegrees;
+    if (nowValue < Zmin) nowValue = Zmax;
+    rotation = {0, 0, static_cast<float>(nowValue)};
+    rotationQua = engine::Quaternion::Euler(rotation.x, rotation.y, rotation.z);
+    for (std::int32_t i = 0; i < loadingIconsTransCount; ++i)
+        loadingIconsTrans[static_cast<std::size_t>(i)]->SetLocalRotation(rotationQua);
+}
+
+void VideoAdAvailabilityUIManager::Forget(engine::SceneObject* obj) {
+    auto drop = [obj](std::vector<engine::SceneObject*>& list) {
+        list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+    };
+    drop(loadingIconsGo);
+    drop(loadingIconsTrans);
+    drop(adIconsGo);
+    loadingIconsTransCount = static_cast<std::int32_t>(loadingIconsTrans.size());
+}
+
+}  // namespace game
