@@ -72,9 +72,10 @@ struct RedisProcess {
       std::string portText = std::to_string(port);
       pid = fork();
       if (pid == 0) {
+        std::string log = dir->Path() + "/redis.log";
         execl(binary, binary, "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-              "--appendonly", "no", "--dir", dir->Path().c_str(), "--loglevel", "warning",
-              static_cast<char*>(nullptr));
+              "--appendonly", "no", "--dir", dir->Path().c_str(), "--loglevel", "warning", "--logfile",
+              log.c_str(), static_cast<char*>(nullptr));
         _exit(127);
       }
       for (int wait = 0; wait < 500; ++wait) {
@@ -118,7 +119,7 @@ std::string UniqueTitle() {
   return "T" + std::to_string(getpid()) + "x" + std::to_string(counter++);
 }
 
-std::vector<std::string> BackendKinds() { return {"sqlite"}; }
+std::vector<std::string> BackendKinds() { return {"sqlite", "redis"}; }
 
 ApiHarness::ApiHarness(const std::string& kind, const std::string& title)
     : title_(title), now_(std::make_shared<std::atomic<int64_t>>(1700000000000LL)) {
