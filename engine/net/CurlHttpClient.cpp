@@ -40,6 +40,26 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// One header line of the response. A status line starts a new response (after a "100 Continue", say), so
+// only the final response's headers are kept.
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    Transfer* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->response.headers.clear();
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t->response.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    return n;
+}
+
 bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
@@ -87,6 +107,7 @@ struct CurlHttpClient::State {
             t.response.body = std::move(t.responseBody);
             return;
         }
+        t.response.headers.clear();
         if (t.tooLarge) {
             char text[96];
             std::snprintf(text, sizeof text, "response larger than %zu bytes", t.maxResponseBytes);
@@ -167,6 +188,8 @@ HttpRequestHandle CurlHttpClient::Post(HttpRequest request, HttpCompletion compl
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     if (curl_multi_add_handle(state_->multi, e) != CURLM_OK) {
         state_->FailAtOnce(handle, t, "cannot start a request");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -27,12 +28,15 @@ struct HttpRequest {
 inline constexpr float kDefaultHttpTimeLimitSeconds = 30.0f;
 
 struct HttpResponse {
-    int status = 0;  // the HTTP status; 0 when no response arrived
+    int status = 0;                   // the HTTP status; 0 when no response arrived
+    std::vector<HttpHeader> headers;  // of the final response, in the order received
     std::string body;
     std::string error;      // why no response arrived; empty when one did, whatever its status
     bool timedOut = false;  // no response within the time limit (error says so too)
 
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }
+    // The value of the first header of that name, compared without regard to case; null when absent.
+    const std::string* Header(std::string_view name) const;
 };
 
 using HttpCompletion = std::function<void(const HttpResponse&)>;

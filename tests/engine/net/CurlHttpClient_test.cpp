@@ -124,9 +124,10 @@ private:
             status = std::atoi(seen.path.c_str() + 8);
             body = "status " + std::to_string(status);
         }
+        std::string extra = status == 429 ? "Retry-After:   7  \r\n" : "";
         std::string reply = "HTTP/1.1 " + std::to_string(status) +
-                            " X\r\nContent-Length: " + std::to_string(body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + body;
+                            " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+                            "Connection: close\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < reply.size()) {
             // The client may have hung up already (a response over its size limit): no SIGPIPE.
@@ -208,6 +209,8 @@ TEST(CurlHttpClient, PostReachesTheServerAndCompletesFromPoll) {
     EXPECT_EQ(o.response.status, 200);
     EXPECT_EQ(o.response.body, "{\"hello\":1}");
     EXPECT_FALSE(http.IsPending(h));
+    ASSERT_NE(o.response.Header("content-length"), nullptr);
+    EXPECT_EQ(*o.response.Header("content-length"), "11");
 
     std::vector<TinyServer::Seen> seen = server.Requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -237,6 +240,7 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
          "status 503",
          false},
         {"empty body", {.url = server.Url("/echo")}, 200, "", false},
+        {"a rate limit, with its headers", {.url = server.Url("/status/429")}, 429, "status 429", false},
         {"the time limit ends a request the server never answers",
          {.url = server.Url("/silent"), .timeLimitSeconds = 0.3f},
          0,
@@ -268,7 +272,12 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
         EXPECT_EQ(o.response.body, cases[i].body);
         EXPECT_EQ(o.response.error.empty(), cases[i].status != 0) << o.response.error;
         EXPECT_EQ(o.response.timedOut, cases[i].timedOut) << o.response.error;
+        EXPECT_EQ(o.response.headers.empty(), cases[i].status == 0) << "headers only come with a response";
     }
+    const HttpResponse& limited = outcomes[2].response;
+    ASSERT_NE(limited.Header("retry-after"), nullptr);
+    EXPECT_EQ(*limited.Header("Retry-After"), "7") << "the value without the spaces around it";
+    EXPECT_EQ(limited.Header("Retry"), nullptr);
     for (const TinyServer::Seen& s : server.Requests())
         EXPECT_EQ(s.headers.find("X-Injected"), std::string::npos);
 }
