@@ -57,10 +57,12 @@ Runtime& Runtime::Current() {
 bool Runtime::HasCurrent() { return gCurrent != nullptr; }
 
 void Runtime::Step() {
-    // 1. Platform events and the pointer; network completions; UI presses and clicks.
+    // 1. Platform events and the pointer; network completions and queued service notices; UI
+    //    presses and clicks.
     PointerSample pointer = platform_->PollEvents();
     input_.BeginFrame(pointer.pressed, pointer.position);
     http_->Poll();
+    for (std::size_t i = 0; i < framePolls_.size(); ++i) framePolls_[i]();
     ui_->ProcessPointer(input_);
     // 2. The clock.
     clock_.Advance(platform_->FrameDeltaTime());

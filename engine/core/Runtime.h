@@ -79,6 +79,11 @@ public:
     void NotifyFocus(bool focused);
     void NotifyQuit();
 
+    // Work run at the frame's delivery point (step 1, right after network completions and before
+    // UI presses): service stand-ins deliver the notices they queued, so no game code ever runs
+    // inside their calls. Runs in the order added, every frame, for the runtime's whole life.
+    void AddFramePoll(std::function<void()> poll) { framePolls_.push_back(std::move(poll)); }
+
     // A single instance of T for this runtime, made on first use (T must be default-constructible).
     // Instances are destroyed in reverse order of creation, after the world.
     template <class T>
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Service> services_;
+    std::vector<std::function<void()>> framePolls_;
 };
 
 }  // namespace engine
