@@ -33,7 +33,7 @@ TEST(FramePollTest, RunsAfterNetworkCompletionsAndBeforeClicksAndUpdates) {
     runtime.Step();
     log.clear();
     auto& http = static_cast<FakeHttpClient&>(runtime.Http());
-    http.QueueResponse("http://127.0.0.1/x", HttpResponse{200, "ok"});
+    http.QueueResponse("http://127.0.0.1/x", HttpResponse{.status = 200, .body = "ok"});
     http.Post({"http://127.0.0.1/x", {}, ""}, [&](const HttpResponse&) { log.push_back("http"); });
     runtime.Headless()->SetPointer(false, {540, 960});
     runtime.Step();
