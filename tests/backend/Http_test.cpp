@@ -114,7 +114,7 @@ TEST_P(HttpTest, GarbageOnTheWireIsRefusedAndTheServerLivesOn) {
       "POST /Client/GetTitleData HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n",
       "POST /Client/GetTitleData HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Type: application/json\r\n\r\n"
       "zz\r\n{}\r\n0\r\n\r\n",
-      std::string("POST /\0\0\0 HTTP/1.1\r\n\r\n", 24),
+      std::string("POST /\0\0\0 HTTP/1.1\r\n\r\n", sizeof("POST /\0\0\0 HTTP/1.1\r\n\r\n") - 1),
       "POST /Client/GetTitleData HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 10\r\n\r\n{}",
   };
   for (const std::string& input : inputs) {

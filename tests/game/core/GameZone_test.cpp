@@ -80,10 +80,10 @@ TEST(GameZoneTest, PulseFramesInFloats) {
         const int expected = (n == 1 || n == 7) ? exact - 1 : exact;
         EXPECT_EQ(GameZone::GetAutoClickValue(), expected) << "n=" << n;
     }
-    PlayerWithCounts many(1000);
-    EXPECT_EQ(GameZone::GetAutoClickValue(), 15);
-    PlayerWithCounts most(INT_MAX);
-    EXPECT_EQ(GameZone::GetAutoClickValue(), 15);
+    for (int n : {1000, INT_MAX}) {
+        PlayerWithCounts player(n);  // one runtime at a time
+        EXPECT_EQ(GameZone::GetAutoClickValue(), 15) << "n=" << n;
+    }
 }
 
 TEST(GameZoneTest, PricesSaturateAndHugeCountsStayFinite) {
