@@ -28,6 +28,8 @@ void ReadCanvas(Canvas& c, PropertyReader& r) {
     r.Read("sortOrder", c.sortOrder);
     r.Read("designHeight", c.designHeight);
     if (c.designHeight <= 0) r.FailField("designHeight", "must be above 0");
+    r.Read("designWidth", c.designWidth);
+    if (c.designWidth < 0) r.FailField("designWidth", "must not be negative");
 }
 
 void ReadText(Text& c, PropertyReader& r) {

@@ -5,12 +5,12 @@
 namespace engine {
 
 float Canvas::Scale() const {
-    return CanvasScaleFor(GetRuntime().GetPlatform().ScreenSize(), designHeight);
+    return CanvasScaleFor(GetRuntime().GetPlatform().ScreenSize(), designHeight, designWidth);
 }
 
 Vector2 Canvas::Size() const {
     Vector2 screen = GetRuntime().GetPlatform().ScreenSize();
-    float s = CanvasScaleFor(screen, designHeight);
+    float s = CanvasScaleFor(screen, designHeight, designWidth);
     return {screen.x / s, screen.y / s};
 }
 

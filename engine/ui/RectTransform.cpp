@@ -21,8 +21,8 @@ Vector2 Lerp2(Vector2 a, Vector2 b, Vector2 t) {
 
 }  // namespace
 
-UiPlacement CanvasRootPlacement(Vector2 screenPixels, float designHeight) {
-    float s = CanvasScaleFor(screenPixels, designHeight);
+UiPlacement CanvasRootPlacement(Vector2 screenPixels, float designHeight, float designWidth) {
+    float s = CanvasScaleFor(screenPixels, designHeight, designWidth);
     Vector2 size{screenPixels.x / s, screenPixels.y / s};
     UiPlacement p;
     p.rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
@@ -67,7 +67,8 @@ UiPlacement PlacementOf(const SceneObject& object) {
         chain[depth++] = o;
     }
     Vector2 screen = object.GetWorld().GetRuntime().GetPlatform().ScreenSize();
-    UiPlacement p = CanvasRootPlacement(screen, canvas ? canvas->designHeight : Canvas::kDesignHeight);
+    UiPlacement p = canvas ? CanvasRootPlacement(screen, canvas->designHeight, canvas->designWidth)
+                           : CanvasRootPlacement(screen, Canvas::kDesignHeight);
     for (int i = depth - 1; i >= 0; --i)
         p = ChildPlacement(p, *chain[i], chain[i]->GetComponent<RectTransform>());
     return p;

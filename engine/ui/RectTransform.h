@@ -47,7 +47,7 @@ struct UiPlacement {
 class SceneObject;
 
 // The placement of a canvas root covering a screen of this size.
-UiPlacement CanvasRootPlacement(Vector2 screenPixels, float designHeight);
+UiPlacement CanvasRootPlacement(Vector2 screenPixels, float designHeight, float designWidth = 0);
 // The placement of object (with its RectTransform, or null) inside its parent's placement.
 UiPlacement ChildPlacement(const UiPlacement& parent, const SceneObject& object, const RectTransform* rect);
 // Where, in the parent's units, an object's pivot sits when its local position is zero.

@@ -64,7 +64,7 @@ void UiSystem::Collect() const {
     for (Canvas* canvas : sorted_) {
         SceneObject* root = canvas->Owner();
         if (root->IsDestroyed()) continue;
-        CollectTree(*root, canvas, CanvasRootPlacement(screen, canvas->designHeight));
+        CollectTree(*root, canvas, CanvasRootPlacement(screen, canvas->designHeight, canvas->designWidth));
     }
 }
 

@@ -31,6 +31,7 @@ void SoundManager::SetStage(engine::SceneObject* stageObj) {
 }
 
 void SoundManager::Init() {
+    initialised_ = true;
     engine::PreferenceStore& store = engine::Runtime::Current().Store();
     SetSound(store.GetInt(KeysHelper::KEY_GameSound, 1) == 1, false);
     SetVibration(store.GetInt(KeysHelper::KEY_GameVibrate, 1) == 1);

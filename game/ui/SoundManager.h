@@ -26,6 +26,7 @@ public:
     void Register(engine::SceneObject* stageObj);
     // The switches from the store ("gamesound", "gamevibrate"; a missing key counts as on).
     void Init();
+    bool Initialised() const { return initialised_; }
     void SetSound(bool enable, bool save);
     // Always stored.
     void SetVibration(bool enable);
@@ -46,6 +47,7 @@ private:
     engine::SceneObject* Stage();
     void SetStage(engine::SceneObject* stageObj);
     bool watchingStage_ = false;
+    bool initialised_ = false;
 };
 
 }  // namespace game

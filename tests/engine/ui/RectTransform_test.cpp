@@ -126,6 +126,36 @@ TEST(RectTransformTest, CanvasIsDesignHeightHighAndAsWideAsTheAspectGives) {
     }
 }
 
+TEST(RectTransformTest, CanvasWithADesignWidthGrowsTallerOnSlimScreens) {
+    struct Case {
+        Vector2 screen;
+        float scale;
+        Vector2 size;
+    } cases[] = {
+        {{1080, 1920}, 1.0f, {1080, 1920}},
+        {{1080, 2340}, 1.0f, {1080, 2340}},  // a tall phone keeps the width
+        {{540, 1170}, 0.5f, {1080, 2340}},
+        {{1280, 720}, 0.375f, {3413.33f, 1920}},  // wider than the design: the height rules
+        {{1200, 1600}, 0.83333f, {1440, 1920}},
+    };
+    for (const Case& c : cases) {
+        RuntimeDesc desc;
+        desc.platform = std::make_unique<HeadlessPlatform>(c.screen);
+        Runtime runtime(std::move(desc));
+        SceneObject* root = runtime.GetWorld().Create("canvas");
+        auto* canvas = root->AddComponent<Canvas>();
+        canvas->designWidth = 1080;
+        EXPECT_NEAR(canvas->Scale(), c.scale, 1e-4f);
+        EXPECT_NEAR(canvas->Size().x, c.size.x, 0.01f);
+        EXPECT_NEAR(canvas->Size().y, c.size.y, 0.01f);
+        // A child stretched over the canvas covers the whole screen, whatever the rule.
+        SceneObject* full =
+            MakeRect(runtime.GetWorld(), "full", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        ExpectRectNear(full->GetComponent<RectTransform>()->ScreenRect(), Rect{0, 0, c.screen.x, c.screen.y},
+                       "full");
+    }
+}
+
 TEST(RectTransformTest, SetSizeOnStretchedAnchorsKeepsAnchorsAndReachesTheSize) {
     Runtime runtime;
     World& world = runtime.GetWorld();

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/resources/Resources.h"
+#include "game/ui/UiComponents.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(ShippedAssetsTest, EverySceneAndTemplateLoads) {
     engine::Runtime runtime;
+    game::RegisterUiComponents(runtime.GetResources().Components());
     std::string lastError;
     engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
         if (level == engine::LogLevel::Error) lastError = std::string(line);
@@ -30,13 +32,15 @@ TEST(ShippedAssetsTest, EverySceneAndTemplateLoads) {
             EXPECT_TRUE(runtime.Scenes().LoadScene(name, &error)) << error;
             ++checked;
         }
-    if (fs::is_directory(assets / "prefabs"))
-        for (const auto& entry : fs::recursive_directory_iterator(assets / "prefabs")) {
+    for (const char* folder : {"prefabs", "ui"}) {
+        if (!fs::is_directory(assets / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
             if (entry.path().extension() != ".json") continue;
             std::string path = fs::relative(entry.path(), assets).string();
             EXPECT_NE(runtime.GetResources().Template(path), nullptr) << lastError;
             ++checked;
         }
+    }
     engine::Log::SetSink(previous);
     EXPECT_GT(checked, 0) << "no scene files found under " << assets;
 }

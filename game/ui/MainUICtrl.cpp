@@ -1,0 +1,233 @@
+#include "game/ui/MainUICtrl.h"
+
+#include <string>
+
+#include "engine/animation/Animation.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/GameZone.h"
+#include "game/core/UserInfo.h"
+#include "game/foundation/GameUtils.h"
+#include "game/foundation/NumberExpand.h"
+#include "game/ui/AnimationCall.h"
+#include "game/ui/RewardVideoAvailability.h"
+#include "game/ui/ScreenLinks.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/VideoAdAvailabilityUIManager.h"
+
+namespace game {
+
+namespace {
+
+void OnClick(engine::SceneObject* obj, std::function<void()> handler) {
+    if (!obj) return;
+    if (auto* button = obj->GetComponent<engine::Button>()) button->onClick.AddListener(std::move(handler));
+}
+
+}  // namespace
+
+MainUICtrl& MainUICtrl::Instance() {
+    return engine::Runtime::Current().Get<MainUICtrl>();
+}
+
+void MainUICtrl::InitUI(engine::Vector2 screenSize, engine::SceneObject* mainGo,
+                        engine::SceneObject* mainUIGo) {
+    MainGo_ = mainGo;
+    MainUIGo_ = mainUIGo;
+    scaleHeightMultiple = screenSize.y / DesignHeight;
+    // Widths follow only half of the height's deviation.
+    scaleHeightValue = (scaleHeightMultiple - 1.0f) * 0.5f + 1.0f;
+
+    ScreenLinks::InitCurrencyFly(GameUtils::GetChild("Max", mainUIGo));
+
+    engine::SceneObject* robotFingerBtn = GameUtils::GetChild("RobotFingerBtn", mainGo);
+    ScreenLinks::InitRobotFinger(screenSize, robotFingerBtn, GameUtils::GetChild("RobotFinger", mainGo));
+    UIAdaptPos(robotFingerBtn);
+
+    OnClick(GameUtils::GetChild("LeftTop/SettintsBtn", mainGo), [this] { ClickSettings(); });
+
+    if (engine::SceneObject* coin = GameUtils::GetChild("Top/MoneyShow/Title", mainUIGo))
+        userCoinShow = coin->GetComponent<engine::Text>();
+
+    championesRankGo = GameUtils::GetChild("RightTop/ChampionsBtn", mainUIGo);
+    GameUtils::SetActive(championesRankGo, false);
+    OnClick(championesRankGo, [this] { ClickChampions(); });
+    if (engine::SceneObject* rank = GameUtils::GetChild("Rank", championesRankGo))
+        championesRankShow = rank->GetComponent<engine::Text>();
+    ScreenLinks::RegisterChampionsDataStateCall(
+        [this](bool isCompleted) { ChampionsDataStateCall(isCompleted); });
+    ScreenLinks::RegisterChampionsRankChangeCall(
+        [this](int changeState, int newRank) { ChampionsRankChangeCall(changeState, newRank); });
+    championesUpperGo = GameUtils::GetChild("Up", championesRankGo);
+    championesDownerGo = GameUtils::GetChild("Down", championesRankGo);
+    championesUpperAnimator = championesUpperGo ? championesUpperGo->GetComponent<AnimationCall>() : nullptr;
+    championesDownerAnimator =
+        championesDownerGo ? championesDownerGo->GetComponent<AnimationCall>() : nullptr;
+    if (championesUpperAnimator)
+        championesUpperAnimator->CompletedCall = [this] { GameUtils::SetActive(championesUpperGo, false); };
+    if (championesDownerAnimator)
+        championesDownerAnimator->CompletedCall = [this] { GameUtils::SetActive(championesDownerGo, false); };
+
+    engine::SceneObject* toolBtns = GameUtils::GetChild("Middle/ToolBtns", mainGo);
+    upBtn->Init(GameUtils::GetChild("UpBtn", toolBtns));
+    upBtn->ClickCall = [this] { UpBtnClick(); };
+    upBtn->SetEnable(true);
+    moneyBlockBtn->Init(GameUtils::GetChild("MoneyBlockBtn", toolBtns));
+    moneyBlockBtn->ClickCall = [this] { MoneyBlockBtnClick(); };
+    engine::SceneObject* adBlockGo = GameUtils::GetChild("AdBlockBtn", toolBtns);
+    adBlockBtn->Init(adBlockGo);
+    adBlockBtn->ClickCall = [this] { AdBlockBtnClick(); };
+    VideoAdAvailabilityUIManager& marks = VideoAdAvailabilityUIManager::GetInstance();
+    marks.AddLoadingIcon(GameUtils::GetChild("LoadingIcon", adBlockGo));
+    marks.AddAdIcon(GameUtils::GetChild("AdIcon", adBlockGo));
+
+    UIAdaptPos(toolBtns);
+    UIAdaptScale();
+
+    Init();
+}
+
+void MainUICtrl::Init() {
+    UserInfo& user = UserInfo::GetInstance();
+    user.RegisterCmnCoinBuyBlockCountChangeCall([this] { CmnMoneyBuyBlockCountChange(); });
+    user.RegisterCoinChange([this](float nowCoin) { OnCoinChange(nowCoin); });
+    RewardVideoAvailability::GetInstance().Register([this](bool canPlay) { OnVideoAdAvailability(canPlay); });
+    ScreenLinks::RegisterNotMapCanAddBlockCall([this](bool canAdd) { OnNotMapCanAddBlockCall(canAdd); });
+}
+
+void MainUICtrl::Visible(bool visible) {
+    GameUtils::SetActive(MainGo_, visible);
+}
+
+void MainUICtrl::UIAdaptPos(engine::SceneObject* target) {
+    if (!target) return;
+    engine::Vector3 p = target->LocalPosition();
+    p.y *= scaleHeightMultiple;
+    target->SetLocalPosition(p);
+}
+
+void MainUICtrl::UIAdaptScale() {
+    upBtn->SetWidthScale(scaleHeightValue, AdaptAlignment::Right);
+    adBlockBtn->SetWidthScale(scaleHeightValue, AdaptAlignment::Middle);
+    moneyBlockBtn->SetWidthScale(scaleHeightValue, AdaptAlignment::Left);
+}
+
+void MainUICtrl::ClickSettings() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    ScreenLinks::ShowPopSetting();
+}
+
+void MainUICtrl::UpBtnClick() {
+    ScreenLinks::ShowPopTools();
+}
+
+void MainUICtrl::MoneyBlockBtnClick() {
+    if (!CanMapAddBlock()) return;
+    UserInfo& user = UserInfo::GetInstance();
+    if (!user.CoinCost(static_cast<float>(moneyBlockCost))) return;
+    MapAddBlock();
+    user.CmnCoinBuyBlockCountChange();
+}
+
+void MainUICtrl::AdBlockBtnClick() {
+    if (!CanMapAddBlock()) return;
+    GameZone::ShowISRewardVideo([this](bool rewarded) {
+        if (rewarded) MapAddBlock();
+    });
+}
+
+void MainUICtrl::ClickChampions() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    if (!canSeeChampionesRank) return;
+    ScreenLinks::ShowPopChampions();
+    if (ChampionesClickCall) {
+        // Cleared before it runs: the callback may set a new one.
+        std::function<void()> call = std::move(ChampionesClickCall);
+        ChampionesClickCall = nullptr;
+        call();
+    }
+}
+
+void MainUICtrl::CmnMoneyBuyBlockCountChange() {
+    moneyBlockCost = GameZone::GetCmnMoneyBuyBlockCost();
+    std::string title = "$";
+    title += NumberExpand::ToStandardString(static_cast<int>(moneyBlockCost), false);
+    moneyBlockBtn->SetTitle(title);
+    CheckMoneyAddBlockBtnEnable(UserInfo::GetInstance().Coin(), CanMapAddBlock());
+}
+
+void MainUICtrl::OnCoinChange(float nowCoin) {
+    if (userCoinShow) {
+        userCoinShow->text = "$";
+        userCoinShow->text += NumberExpand::ToStandardString(nowCoin, false, true);
+    }
+    CheckMoneyAddBlockBtnEnable(nowCoin, CanMapAddBlock());
+}
+
+void MainUICtrl::OnVideoAdAvailability(bool canPlay) {
+    CheckAdAddBlockBtnEnable(canPlay, CanMapAddBlock());
+}
+
+void MainUICtrl::OnNotMapCanAddBlockCall(bool canAdd) {
+    CheckMoneyAddBlockBtnEnable(UserInfo::GetInstance().Coin(), canAdd);
+    CheckAdAddBlockBtnEnable(IsVideoAdCanPlay(), canAdd);
+}
+
+void MainUICtrl::ChampionsDataStateCall(bool isCompleted) {
+    canSeeChampionesRank = isCompleted;
+    // Once shown the badge stays: a later "not complete" only refuses its clicks.
+    if (isCompleted) GameUtils::SetActive(championesRankGo, true);
+}
+
+void MainUICtrl::ChampionsRankChangeCall(int changeState, int newRank) {
+    if (changeState == RANK_Upper) {
+        ScreenLinks::ChampionsFly([this, newRank] {
+            ShowArrow(championesUpperGo);
+            SetChampionsRankShow(newRank + 1);
+        });
+    } else if (changeState == RANK_Init) {
+        SetChampionsRankShow(newRank + 1);
+    } else {
+        ShowArrow(championesDownerGo);
+        SetChampionsRankShow(newRank + 1);
+    }
+}
+
+void MainUICtrl::ShowArrow(engine::SceneObject* arrowGo) {
+    if (!arrowGo) return;
+    GameUtils::SetActive(arrowGo, true);
+    // Shown again while still up: its clip starts over, so it still hides when that ends.
+    if (auto* animation = arrowGo->GetComponent<engine::Animation>()) {
+        animation->Rewind();
+        animation->Play();
+    }
+}
+
+bool MainUICtrl::CanMapAddBlock() const {
+    return ScreenLinks::NotInMapCanAdd();
+}
+
+bool MainUICtrl::IsVideoAdCanPlay() const {
+    return RewardVideoAvailability::GetInstance().IsReady();
+}
+
+void MainUICtrl::CheckMoneyAddBlockBtnEnable(float userCoin, bool notMapCanAdd) {
+    moneyBlockBtn->SetEnable(notMapCanAdd && userCoin >= static_cast<float>(moneyBlockCost));
+}
+
+void MainUICtrl::CheckAdAddBlockBtnEnable(bool adCanPlay, bool notMapCanAdd) {
+    adBlockBtn->SetEnable(adCanPlay && notMapCanAdd);
+}
+
+void MainUICtrl::MapAddBlock() {
+    ScreenLinks::ClickNotMoneyAddBlock(1);
+}
+
+void MainUICtrl::SetChampionsRankShow(int rank) {
+    if (!championesRankShow) return;
+    championesRankShow->text = "#" + std::to_string(rank);
+}
+
+}  // namespace game

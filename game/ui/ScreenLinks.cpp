@@ -1,0 +1,101 @@
+#include "game/ui/ScreenLinks.h"
+
+#include "engine/core/Runtime.h"
+#include "game/foundation/CoroutineUtils.h"
+
+namespace game {
+
+ScreenLinkStandIns& ScreenLinkStandIns::Get() {
+    return engine::Runtime::Current().Get<ScreenLinkStandIns>();
+}
+
+void ScreenLinkStandIns::ReportSlots() {
+    const bool canAdd = ScreenLinks::NotInMapCanAdd();
+    for (std::size_t i = 0; i < canAddListeners.size(); ++i) canAddListeners[i](canAdd);
+}
+
+void ScreenLinkStandIns::SetRankDataCompleted(bool completed) {
+    rankDataCompleted = completed;
+    for (std::size_t i = 0; i < dataStateListeners.size(); ++i) dataStateListeners[i](completed);
+}
+
+void ScreenLinkStandIns::ReportRank(int changeState, int newRank) {
+    for (std::size_t i = 0; i < rankListeners.size(); ++i) rankListeners[i](changeState, newRank);
+}
+
+// ---- board model (stand-in until GameModelManager lands) ----
+
+bool ScreenLinks::NotInMapCanAdd() {
+    for (bool occupied : ScreenLinkStandIns::Get().slots)
+        if (!occupied) return true;
+    return false;
+}
+
+void ScreenLinks::ClickNotMoneyAddBlock(int blockValue) {
+    ScreenLinkStandIns& s = ScreenLinkStandIns::Get();
+    for (bool& occupied : s.slots)
+        if (!occupied) {
+            occupied = true;
+            s.addedBlocks.push_back(blockValue);
+            s.ReportSlots();
+            return;
+        }
+}
+
+void ScreenLinks::RegisterNotMapCanAddBlockCall(BoolListener listener) {
+    ScreenLinkStandIns& s = ScreenLinkStandIns::Get();
+    s.canAddListeners.push_back(std::move(listener));
+    s.canAddListeners.back()(NotInMapCanAdd());
+}
+
+// ---- play control (hook until RobotFingerManager lands) ----
+
+void ScreenLinks::InitRobotFinger(engine::Vector2, engine::SceneObject*, engine::SceneObject*) {}
+
+// ---- effects (stand-in until CurrencyFlyManager lands) ----
+
+void ScreenLinks::InitCurrencyFly(engine::SceneObject*) {}
+
+void ScreenLinks::ChampionsFly(std::function<void()> call) {
+    CoroutineUtils* scheduler = CoroutineUtils::Instance();
+    if (!scheduler) {
+        if (call) call();
+        return;
+    }
+    scheduler->DelayFrame(ScreenLinkStandIns::Get().championsFlyFrames, [call = std::move(call)] {
+        if (call) call();
+    });
+}
+
+// ---- leaderboard rank data (stand-in until ChampionsRankDataManager lands) ----
+
+void ScreenLinks::RegisterChampionsDataStateCall(BoolListener listener) {
+    ScreenLinkStandIns& s = ScreenLinkStandIns::Get();
+    s.dataStateListeners.push_back(std::move(listener));
+    s.dataStateListeners.back()(s.rankDataCompleted);
+}
+
+void ScreenLinks::RegisterChampionsRankChangeCall(RankListener listener) {
+    // No rank is known before the leaderboard data exists, so nothing is reported at once.
+    ScreenLinkStandIns::Get().rankListeners.push_back(std::move(listener));
+}
+
+// ---- screens (each skipped until its controller lands) ----
+
+void ScreenLinks::InitGameUI(engine::SceneObject*) {}
+void ScreenLinks::InitNoviceGuidance(engine::Vector2, engine::SceneObject*, engine::SceneObject*) {}
+void ScreenLinks::InitPopTools(engine::SceneObject*) {}
+void ScreenLinks::InitPopAdMaxBlocks(engine::SceneObject*) {}
+void ScreenLinks::InitPopChampions(engine::SceneObject*) {}
+void ScreenLinks::InitPopSetting(engine::SceneObject*) {}
+void ScreenLinks::InitPopOfflineEarning(engine::SceneObject*) {}
+void ScreenLinks::InitTipNetworkError(engine::SceneObject*) {}
+void ScreenLinks::InitTipHavingFun(engine::SceneObject*) {}
+
+// ---- dialogs (nothing to open until they land) ----
+
+void ScreenLinks::ShowPopTools() {}
+void ScreenLinks::ShowPopSetting() {}
+void ScreenLinks::ShowPopChampions() {}
+
+}  // namespace game
