@@ -146,7 +146,8 @@ struct Api::Impl {
   struct Call {
     const ApiRequest& request;
     RequestFields fields;
-    std::string playerId;  // set once authenticated
+    std::string playerId;          // set once authenticated
+    std::optional<AccountRecord> account;  // the caller's account, loaded by the credential check
   };
   using Handler = ojson (Impl::*)(Call&);
   struct Operation {
@@ -189,9 +190,10 @@ struct Api::Impl {
       if (body.is_discarded() || !body.is_object()) {
         throw ApiError("InvalidParams", "The request body must be a JSON object");
       }
-      Call call{request, RequestFields(body), {}};
-      if (operation->auth == Auth::Session) call.playerId = CheckSession(request);
-      if (operation->auth == Auth::Entity) call.playerId = CheckEntity(request);
+      Call call{request, RequestFields(body), {}, std::nullopt};
+      if (operation->auth == Auth::Session) call.account = CheckSession(request);
+      if (operation->auth == Auth::Entity) call.account = CheckEntity(request);
+      if (call.account) call.playerId = call.account->id;
       ojson data = (this->*operation->handler)(call);
       ojson envelope;
       envelope["code"] = 200;
@@ -211,29 +213,27 @@ struct Api::Impl {
 
   // ---- authentication ----
 
-  std::string CheckSession(const ApiRequest& request) {
+  AccountRecord CheckSession(const ApiRequest& request) {
     std::string ticket = Header(request, "x-authorization");
     if (ticket.empty()) ticket = Header(request, "x-authentication");
     if (ticket.empty()) throw ApiError("NotAuthenticated", "This API method requires a logged-in player");
     std::optional<TokenRecord> record = store.GetToken(TokenKind::SessionTicket, ticket);
     if (!record) throw ApiError("InvalidSessionTicket", "The session ticket is not valid for this title");
     if (record->expires <= options.now()) throw ApiError("InvalidSessionTicket", "The session ticket has expired");
-    if (!store.FindAccount(AccountKey::Id, record->playerId)) {
-      throw ApiError("InvalidSessionTicket", "The session ticket's account no longer exists");
-    }
-    return record->playerId;
+    std::optional<AccountRecord> account = store.FindAccount(AccountKey::Id, record->playerId);
+    if (!account) throw ApiError("InvalidSessionTicket", "The session ticket's account no longer exists");
+    return *account;
   }
 
-  std::string CheckEntity(const ApiRequest& request) {
+  AccountRecord CheckEntity(const ApiRequest& request) {
     std::string token = Header(request, "x-entitytoken");
     if (token.empty()) throw ApiError("EntityTokenMissing", "This API method requires an entity token");
     std::optional<TokenRecord> record = store.GetToken(TokenKind::EntityToken, token);
     if (!record) throw ApiError("EntityTokenInvalid", "The entity token is not valid for this title");
     if (record->expires <= options.now()) throw ApiError("EntityTokenExpired", "The entity token has expired");
-    if (!store.FindAccount(AccountKey::Id, record->playerId)) {
-      throw ApiError("EntityTokenInvalid", "The entity token's account no longer exists");
-    }
-    return record->playerId;
+    std::optional<AccountRecord> account = store.FindAccount(AccountKey::Id, record->playerId);
+    if (!account) throw ApiError("EntityTokenInvalid", "The entity token's account no longer exists");
+    return *account;
   }
 
   std::string NewToken(const std::string& owner) { return owner + "-" + options.titleId + "-" + RandomHex(16); }
@@ -518,7 +518,7 @@ struct Api::Impl {
       c.fields.Fail("Language", "The Language field must be a supported ISO 639-1 code.");
       c.fields.ThrowIfFailed();
     }
-    AccountRecord account = Account(c.playerId);
+    const AccountRecord& account = *c.account;
     if (entity) {
       RequestFields e(*entity);
       std::string id = e.String("Id").value_or(account.entityId);
@@ -717,25 +717,25 @@ struct Api::Impl {
     std::string playerId = c.fields.String("PlayFabId").value_or("");
     BoardQuery q = ReadBoardQuery(c.fields);
     if (playerId.empty()) playerId = c.playerId;
-    AccountRecord account = Account(playerId);
-    if (q.count == 0) return Board({}, q.view);
-    std::optional<int64_t> position = store.PositionOf(q.name, playerId);
-    int64_t size = store.BoardSize(q.name);
-    int64_t at = position ? *position : size;
-    int64_t total = position ? size : size + 1;
-    int64_t start = std::max<int64_t>(0, at - q.count / 2);
-    int64_t end = std::min<int64_t>(start + q.count, total);
-    std::vector<BoardEntry> entries = store.Range(q.name, start, static_cast<int>(std::min(end, size) - start));
-    if (!position && end == total) {
-      BoardEntry self;
-      self.playerId = account.id;
-      self.position = static_cast<int32_t>(size);
-      self.displayName = account.displayName;
-      self.avatarUrl = account.avatarUrl;
-      self.created = account.created;
-      self.lastLogin = account.lastLogin;
-      entries.push_back(self);
+    if (q.count == 0) {
+      Account(playerId);
+      return Board({}, q.view);
     }
+    Store::Window window = store.AroundPlayer(q.name, playerId, q.count);
+    if (window.position) return Board(window.entries, q.view);
+    AccountRecord account = playerId == c.playerId ? *c.account : Account(playerId);
+    // No value yet: the player is shown after the last row with value 0, below the board's tail.
+    int64_t size = store.BoardSize(q.name);
+    int64_t start = std::max<int64_t>(0, size - q.count / 2);
+    std::vector<BoardEntry> entries = store.Range(q.name, start, static_cast<int>(size - start));
+    BoardEntry self;
+    self.playerId = account.id;
+    self.position = static_cast<int32_t>(size);
+    self.displayName = account.displayName;
+    self.avatarUrl = account.avatarUrl;
+    self.created = account.created;
+    self.lastLogin = account.lastLogin;
+    entries.push_back(self);
     return Board(entries, q.view);
   }
 

@@ -148,6 +148,8 @@ bool BackendServer::Start(const BackendOptions& options, std::string* error) {
   http.set_payload_max_length(64 * 1024);
   http.set_keep_alive_max_count(100000);
   http.set_keep_alive_timeout(5);
+  // Answers go out in two writes (head, body); without this, Nagle and delayed ACKs add ~40 ms each.
+  http.set_tcp_nodelay(true);
   auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.Serve(req, res); };
   http.Post(".*", handler);
   http.Get(".*", handler);

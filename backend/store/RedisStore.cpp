@@ -216,6 +216,24 @@ redis.call('SREM', p..'sim', id)
 return 1
 )lua";
 
+// ARGV: prefix, board, id, count. Returns {position, start, then per row: key, name, avatar,
+// created, last login}, or {} when the player has no value.
+const char* kAroundPlayer = R"lua(
+local p, board, id, count = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4])
+local key = redis.call('HGET', p..'stat:'..id, board)
+if not key then return {} end
+local rank = redis.call('ZRANK', p..'lb:'..board, key)
+local start = math.max(0, rank - math.floor(count / 2))
+local out = {rank, start}
+if count <= 0 then return out end
+for _, m in ipairs(redis.call('ZRANGE', p..'lb:'..board, start, start + count - 1)) do
+  local f = redis.call('HMGET', p..'acct:'..string.sub(m, 25), 'displayName', 'avatarUrl', 'created', 'lastLogin')
+  out[#out + 1] = m
+  for i = 1, 4 do out[#out + 1] = f[i] or '' end
+end
+return out
+)lua";
+
 class Connection {
  public:
   Connection(const std::string& host, int port, int db) {
@@ -415,6 +433,28 @@ class RedisStore final : public Store {
     ReplyPtr rank = c->Command({"ZRANK", p_ + "lb:" + board, key});
     if (rank->type != REDIS_REPLY_INTEGER) return std::nullopt;
     return rank->integer;
+  }
+
+  Window AroundPlayer(const std::string& board, const std::string& playerId, int count) override {
+    Window window;
+    Lease c(*this);
+    ReplyPtr r = c->Eval(kAroundPlayer, {p_, board, playerId, std::to_string(count)});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return window;
+    window.position = Number(r->element[0]);
+    int64_t position = Number(r->element[1]);
+    for (size_t i = 2; i + 5 <= r->elements; i += 5) {
+      std::string key = Text(r->element[i]);
+      BoardEntry e;
+      e.playerId = PlayerOfKey(key);
+      e.value = ValueOfKey(key);
+      e.position = static_cast<int32_t>(position++);
+      e.displayName = Text(r->element[i + 1]);
+      e.avatarUrl = Text(r->element[i + 2]);
+      e.created = Number(r->element[i + 3]);
+      e.lastLogin = Number(r->element[i + 4]);
+      window.entries.push_back(std::move(e));
+    }
+    return window;
   }
 
   std::vector<BoardEntry> Range(const std::string& board, int64_t start, int count) override {

@@ -368,28 +368,37 @@ class SqliteStore final : public Store {
   std::optional<int64_t> PositionOf(const std::string& board, const std::string& playerId) override {
     Lease c(*this);
     Transaction t(*c, false);
-    std::string key;
+    std::string key = KeyOf(*c, board, playerId);
+    if (key.empty()) return std::nullopt;
+    return Position(*c, board, key);
+  }
+
+  Window AroundPlayer(const std::string& board, const std::string& playerId, int count) override {
+    Window window;
+    Lease c(*this);
+    Transaction t(*c, false);
+    std::string key = KeyOf(*c, board, playerId);
+    if (key.empty() || count <= 0) return window;
+    int64_t position = Position(*c, board, key);
+    window.position = position;
+    int64_t above = std::min<int64_t>(position, count / 2);
+    // Walk outwards from the player's key along the board index: no offsets, however deep.
     {
-      Statement s = c->Prepare("SELECT sort_key FROM stat WHERE player_id = ? AND name = ?");
-      s.Bind(1, playerId).Bind(2, board);
-      if (!s.Step()) return std::nullopt;
-      key = s.Text(0);
-    }
-    uint32_t d = DescendingValue(ValueOfKey(key));
-    int64_t before = 0;
-    for (int level = 0; level < kLevels; ++level) {
-      int64_t prefix = d >> ShiftOf(level);
-      if ((prefix & 15) == 0) continue;
       Statement s = c->Prepare(
-          "SELECT COALESCE(SUM(cnt), 0) FROM rank_node WHERE name = ? AND level = ? AND prefix BETWEEN ? AND ?");
-      s.Bind(1, board).Bind(2, level).Bind(3, prefix & ~int64_t{15}).Bind(4, prefix - 1);
-      s.Step();
-      before += s.Int(0);
+          "SELECT s.player_id, s.value, a.display_name, a.avatar_url, a.created, a.last_login FROM stat s "
+          "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key < ? "
+          "ORDER BY s.sort_key DESC LIMIT ?");
+      s.Bind(1, board).Bind(2, key).Bind(3, above);
+      ReadRows(s, position - 1, -1, &window.entries);
+      std::reverse(window.entries.begin(), window.entries.end());
     }
-    Statement s = c->Prepare("SELECT COUNT(*) FROM stat WHERE name = ? AND sort_key >= ? AND sort_key < ?");
-    s.Bind(1, board).Bind(2, Hex8(d & ~uint32_t{15})).Bind(3, key);
-    s.Step();
-    return before + s.Int(0);
+    Statement s = c->Prepare(
+        "SELECT s.player_id, s.value, a.display_name, a.avatar_url, a.created, a.last_login FROM stat s "
+        "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
+        "ORDER BY s.sort_key LIMIT ?");
+    s.Bind(1, board).Bind(2, key).Bind(3, count - static_cast<int64_t>(window.entries.size()));
+    ReadRows(s, position, +1, &window.entries);
+    return window;
   }
 
   std::vector<BoardEntry> Range(const std::string& board, int64_t start, int count) override {
@@ -422,18 +431,7 @@ class SqliteStore final : public Store {
         "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
         "ORDER BY s.sort_key LIMIT ? OFFSET ?");
     s.Bind(1, board).Bind(2, Hex8(static_cast<uint32_t>(parent << 4))).Bind(3, count).Bind(4, remaining);
-    int64_t position = start;
-    while (s.Step()) {
-      BoardEntry e;
-      e.playerId = s.Text(0);
-      e.value = static_cast<int32_t>(s.Int(1));
-      e.position = static_cast<int32_t>(position++);
-      e.displayName = s.Text(2);
-      e.avatarUrl = s.Text(3);
-      e.created = s.Int(4);
-      e.lastLogin = s.Int(5);
-      out.push_back(std::move(e));
-    }
+    ReadRows(s, start, +1, &out);
     return out;
   }
 
@@ -642,17 +640,6 @@ class SqliteStore final : public Store {
     std::unique_ptr<Connection> connection_;
   };
 
-  static const char* ColumnOf(AccountKey key) {
-    switch (key) {
-      case AccountKey::Id: return "id = ?";
-      case AccountKey::DeviceId: return "device_id = ?";
-      case AccountKey::Username: return "username = ? COLLATE NOCASE";
-      case AccountKey::Email: return "email = ? COLLATE NOCASE";
-      case AccountKey::DisplayName: return "display_name = ?";
-    }
-    return "id = ?";
-  }
-
   static std::optional<AccountRecord> Find(Connection& c, AccountKey key, const std::string& value) {
     if (value.empty()) return std::nullopt;
     static const char* const kQueries[] = {
@@ -684,6 +671,57 @@ class SqliteStore final : public Store {
     a.dataVersion = static_cast<uint32_t>(s.Int(14));
     a.simulated = s.Int(15) != 0;
     return a;
+  }
+
+  static void ReadRows(Statement& s, int64_t position, int step, std::vector<BoardEntry>* out) {
+    while (s.Step()) {
+      BoardEntry e;
+      e.playerId = s.Text(0);
+      e.value = static_cast<int32_t>(s.Int(1));
+      e.position = static_cast<int32_t>(position);
+      position += step;
+      e.displayName = s.Text(2);
+      e.avatarUrl = s.Text(3);
+      e.created = s.Int(4);
+      e.lastLogin = s.Int(5);
+      out->push_back(std::move(e));
+    }
+  }
+
+  static std::string KeyOf(Connection& c, const std::string& board, const std::string& playerId) {
+    Statement s = c.Prepare("SELECT sort_key FROM stat WHERE player_id = ? AND name = ?");
+    s.Bind(1, playerId).Bind(2, board);
+    return s.Step() ? s.Text(0) : std::string();
+  }
+
+  // Entries before `key`: the siblings to the left at each level of the count tree (one statement,
+  // one index range per level), then the entries before it inside its own bucket.
+  static int64_t Position(Connection& c, const std::string& board, const std::string& key) {
+    uint32_t d = DescendingValue(ValueOfKey(key));
+    int64_t before = 0;
+    {
+      Statement s = c.Prepare(
+          // One index seek per level; an OR of the ranges would scan the whole tree instead.
+          "SELECT COALESCE(SUM(cnt), 0) FROM ("
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 0 AND prefix BETWEEN ?2 AND ?3 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 1 AND prefix BETWEEN ?4 AND ?5 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 2 AND prefix BETWEEN ?6 AND ?7 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 3 AND prefix BETWEEN ?8 AND ?9 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 4 AND prefix BETWEEN ?10 AND ?11 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 5 AND prefix BETWEEN ?12 AND ?13 UNION ALL "
+          "SELECT cnt FROM rank_node WHERE name = ?1 AND level = 6 AND prefix BETWEEN ?14 AND ?15)");
+      s.Bind(1, board);
+      for (int level = 0; level < kLevels; ++level) {
+        int64_t prefix = d >> ShiftOf(level);
+        s.Bind(2 + 2 * level, prefix & ~int64_t{15}).Bind(3 + 2 * level, prefix - 1);  // empty when prefix ends in 0
+      }
+      s.Step();
+      before = s.Int(0);
+    }
+    Statement s = c.Prepare("SELECT COUNT(*) FROM stat WHERE name = ? AND sort_key >= ? AND sort_key < ?");
+    s.Bind(1, board).Bind(2, Hex8(d & ~uint32_t{15})).Bind(3, key);
+    s.Step();
+    return before + s.Int(0);
   }
 
   static bool NameTaken(Connection& c, const std::string& name, const std::string& exceptId) {

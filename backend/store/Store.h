@@ -108,6 +108,13 @@ class Store {
   // The 0-based position of a player's entry, or absent when the player has no value.
   virtual std::optional<int64_t> PositionOf(const std::string& board, const std::string& playerId) = 0;
   virtual std::vector<BoardEntry> Range(const std::string& board, int64_t start, int count) = 0;
+  // The window of `count` rows around a player's entry: up to count/2 rows above it, more below
+  // when the player is near the top. Empty, with no position, when the player has no value.
+  struct Window {
+    std::optional<int64_t> position;
+    std::vector<BoardEntry> entries;
+  };
+  virtual Window AroundPlayer(const std::string& board, const std::string& playerId, int count) = 0;
 
   // Returns the new data version.
   virtual uint32_t UpdateUserData(const std::string& playerId, const std::vector<UserDataChange>& changes,
