@@ -62,6 +62,7 @@ void ReadImage(Image& c, PropertyReader& r) {
         {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal}, {"Radial", FillMethod::Radial}});
     r.Read("raycastTarget", c.raycastTarget);
     r.Read("cornerRadius", c.cornerRadius);
+    r.Read("material", c.material);
 }
 
 void ReadButton(Button& c, PropertyReader& r) {

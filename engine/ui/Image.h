@@ -3,10 +3,13 @@
 // below 1 draws part of it: a horizontal fill from the left edge, a radial fill clockwise from
 // the top. A raycast-target image takes presses: over it the world sees nothing, even when no
 // button handles them (a dialog's dim backdrop blocks the board this way).
+// A material, when set, draws the image with the material's shader and its named inputs (a
+// renderer that does not know the shader draws the plain image); null is the standard look.
 
 #include <string>
 
 #include "engine/math/Color.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -21,6 +24,7 @@ public:
     FillMethod fillMethod = FillMethod::None;
     bool raycastTarget = true;
     float cornerRadius = 0;  // canvas units, for rounded rectangles
+    MaterialRef material;    // null: the standard look
 
     void SetFillAmount(float amount) { fillAmount = amount < 0 ? 0 : (amount > 1 ? 1 : amount); }
 };

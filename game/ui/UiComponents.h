@@ -1,6 +1,6 @@
 #pragma once
 // The screens' component types that scene files may name: "UIManager", "MyButton",
-// "AnimationCall".
+// "AnimationCall", "SetFlowTexMaterial".
 
 namespace engine {
 class ComponentRegistry;

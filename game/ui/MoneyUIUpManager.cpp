@@ -1,0 +1,48 @@
+#include "game/ui/MoneyUIUpManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/foundation/GameUtils.h"
+
+namespace game {
+
+MoneyUIUpManager& MoneyUIUpManager::Instance() { return engine::Runtime::Current().Get<MoneyUIUpManager>(); }
+
+void MoneyUIUpManager::Init(engine::SceneObject* templ, engine::SceneObject* totalPoolTrans) {
+    uiTemplate = templ;
+    poolsParent = GameUtils::Create(std::string(PoolName), totalPoolTrans);
+    Pools.clear();
+    engine::SceneObject* canvas = engine::Runtime::Current().GetWorld().Find(GameCanvasPath);
+    if (!canvas) engine::Log::Error(std::string("MoneyUIUpManager: no ").append(GameCanvasPath));
+    showParent = canvas ? GameUtils::GetChild(ShowParentName, canvas) : nullptr;
+}
+
+engine::SceneObject* MoneyUIUpManager::GetUI() {
+    if (!Pools.empty()) {
+        engine::SceneObject* ui = Pools.back();
+        Pools.pop_back();
+        return ui;
+    }
+    if (!uiTemplate) return nullptr;
+    return uiTemplate->GetWorld().Instantiate(*uiTemplate, poolsParent);
+}
+
+void MoneyUIUpManager::Recycle(engine::SceneObject* target) {
+    if (!target || std::find(Pools.begin(), Pools.end(), target) != Pools.end()) return;
+    target->SetParent(poolsParent, true);
+    Pools.push_back(target);
+}
+
+void MoneyUIUpManager::Rise(engine::SceneObject* ui) {
+    if (!ui) return;
+    if (showParent) ui->SetParent(showParent, true);
+    engine::Runtime::Current().Tweens().LocalMoveZ(ui, RiseLocalZ, engine::TweenDesc{.duration = RiseTime},
+                                                   [this, ui] { Recycle(ui); });
+}
+
+}  // namespace game
