@@ -37,6 +37,8 @@ using RewardVideoHandler = std::function<void(RewardVideoCall call)>;
 // What GameZone keeps per run.
 struct GameZoneState {
     bool CanAction = false;
+    // The game's store listing page, set by the driver at start from the settings.
+    std::string APP_STORE;
     // The player's sound and vibration switches; the sound manager sets them from the store.
     bool SoundEnable = true;
     bool VibrateEnable = true;

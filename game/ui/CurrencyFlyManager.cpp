@@ -13,7 +13,9 @@
 
 namespace game {
 
-CurrencyFlyManager& CurrencyFlyManager::Instance() { return engine::Runtime::Current().Get<CurrencyFlyManager>(); }
+CurrencyFlyManager& CurrencyFlyManager::Instance() {
+    return engine::Runtime::Current().Get<CurrencyFlyManager>();
+}
 
 void CurrencyFlyManager::InitUI(engine::SceneObject* root) {
     defultParent = root;
@@ -63,19 +65,26 @@ void CurrencyFlyManager::ChampionsFly(std::function<void()> call) {
     tweens.Scale(icon, 1, engine::TweenDesc{.duration = CHAMPIONS_Scale_Big});
     Scheduler().Delay(CHAMPIONS_Scale_Big + CHAMPIONS_Middle_Stay, [this, icon, call = std::move(call)] {
         SetParentKeepScreen(icon, championsParent);
-        engine::Runtime::Current().Tweens().LocalMove(icon, {0, 0, 0},
-                                                      engine::TweenDesc{.duration = CHAMPIONS_Fly_End},
-                                                      [this, icon, call] {
-                                                          RecycleChampions(icon);
-                                                          if (call) call();
-                                                      });
+        engine::Runtime::Current().Tweens().LocalMove(
+            icon, {0, 0, 0}, engine::TweenDesc{.duration = CHAMPIONS_Fly_End}, [this, icon, call] {
+                RecycleChampions(icon);
+                if (call) call();
+            });
     });
 }
 
-engine::SceneObject* CurrencyFlyManager::GetMoney() { return Take(moneyIconPools, moneyIconTemplate); }
-engine::SceneObject* CurrencyFlyManager::GetChampions() { return Take(championsIconPools, championsIconTemplate); }
-void CurrencyFlyManager::RecycleMoney(engine::SceneObject* target) { Park(moneyIconPools, target); }
-void CurrencyFlyManager::RecycleChampions(engine::SceneObject* target) { Park(championsIconPools, target); }
+engine::SceneObject* CurrencyFlyManager::GetMoney() {
+    return Take(moneyIconPools, moneyIconTemplate);
+}
+engine::SceneObject* CurrencyFlyManager::GetChampions() {
+    return Take(championsIconPools, championsIconTemplate);
+}
+void CurrencyFlyManager::RecycleMoney(engine::SceneObject* target) {
+    Park(moneyIconPools, target);
+}
+void CurrencyFlyManager::RecycleChampions(engine::SceneObject* target) {
+    Park(championsIconPools, target);
+}
 
 engine::SceneObject* CurrencyFlyManager::Take(std::vector<engine::SceneObject*>& pool,
                                               engine::SceneObject* templ) {

@@ -11,7 +11,9 @@
 
 namespace game {
 
-MoneyUIUpManager& MoneyUIUpManager::Instance() { return engine::Runtime::Current().Get<MoneyUIUpManager>(); }
+MoneyUIUpManager& MoneyUIUpManager::Instance() {
+    return engine::Runtime::Current().Get<MoneyUIUpManager>();
+}
 
 void MoneyUIUpManager::Init(engine::SceneObject* templ, engine::SceneObject* totalPoolTrans) {
     uiTemplate = templ;

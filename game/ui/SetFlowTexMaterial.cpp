@@ -49,7 +49,9 @@ void SetFlowTexMaterial::OnCreate() {
     // engine's sprites do.
 }
 
-void SetFlowTexMaterial::Start() { ApplyParams(); }
+void SetFlowTexMaterial::Start() {
+    ApplyParams();
+}
 
 void SetFlowTexMaterial::ApplyParams() {
     if (!material_) return;

@@ -9,7 +9,7 @@ namespace engine {
 class SceneObject;
 class Button;
 class Text;
-}
+}  // namespace engine
 
 namespace game {
 

@@ -43,8 +43,12 @@ struct FlyRig {
     engine::SceneObject* pool;
 };
 
-engine::Vector2 Screen(engine::SceneObject* o) { return engine::UiSystem::LocalToScreen(*o, {0, 0}); }
-int Seconds(float s) { return static_cast<int>(s * 60.0f + 0.5f); }
+engine::Vector2 Screen(engine::SceneObject* o) {
+    return engine::UiSystem::LocalToScreen(*o, {0, 0});
+}
+int Seconds(float s) {
+    return static_cast<int>(s * 60.0f + 0.5f);
+}
 
 class CurrencyFlyTest : public ::testing::Test, protected FlyRig {};
 

@@ -60,9 +60,9 @@ TEST(SetFlowTexMaterialTest, EachImageGetsItsOwnMaterialAndTheInputsOnStart) {
     runtime.Step();
 
     const engine::ShaderParams& p = imageA->material->params;
-    const char* order[] = {"_FlowTex",   "_FlowlightColor", "_MoveSpeed", "_Tiling",    "_AmScale",
-                           "_WidthRate", "_HeightRate",     "_XOffset",   "_YOffset",   "_ClipSoftX",
-                           "_ClipSoftY", "_Width"};
+    const char* order[] = {"_FlowTex", "_FlowlightColor", "_MoveSpeed",  "_Tiling",
+                           "_AmScale", "_WidthRate",      "_HeightRate", "_XOffset",
+                           "_YOffset", "_ClipSoftX",      "_ClipSoftY",  "_Width"};
     ASSERT_EQ(p.Entries().size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(p.Entries()[i].name, order[i]);
     ASSERT_NE(p.GetTexture("_FlowTex"), nullptr);

@@ -1,0 +1,46 @@
+#pragma once
+// The settings dialog: a sound switch and a vibration switch. Each switch shows its "OnBtn" face
+// while on and its "OffBtn" face while off; pressing the face shown flips the switch, which is
+// stored at once.
+//
+// Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn, CloseBtn.
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+class PopSettingUICtrl {
+public:
+    static PopSettingUICtrl& Instance();
+    PopSettingUICtrl();
+    PopSettingUICtrl(const PopSettingUICtrl&) = delete;
+    PopSettingUICtrl& operator=(const PopSettingUICtrl&) = delete;
+
+    // Once per game-scene start; the faces are set from the switches and the dialog ends hidden.
+    void InitUI(engine::SceneObject* dialog);
+    // Opening closes the action gate; closing opens it.
+    void Show();
+    void Hide();
+
+    void ClickVibrationOn();
+    void ClickVibrationOff();
+    void ClickSoundOn();
+    void ClickSoundOff();
+    void ClickClose();
+    // isClick plays the click first (so turning sound off still clicks, turning it on is silent).
+    void SetVibrationState(bool isOn, bool isClick);
+    void SetSoundState(bool isOn, bool isClick);
+
+    engine::SceneObject* thisUIGo = nullptr;
+    engine::SceneObject* vibrationOnGo = nullptr;
+    engine::SceneObject* vibrationOffGo = nullptr;
+    engine::SceneObject* soundOnGo = nullptr;
+    engine::SceneObject* soundOffGo = nullptr;
+
+private:
+    void Forget();
+};
+
+}  // namespace game

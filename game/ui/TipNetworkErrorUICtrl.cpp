@@ -1,0 +1,45 @@
+#include "game/ui/TipNetworkErrorUICtrl.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "game/core/GameZone.h"
+#include "game/foundation/GameUtils.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/UiHelpers.h"
+
+namespace game {
+
+TipNetworkErrorUICtrl& TipNetworkErrorUICtrl::Instance() {
+    return engine::Runtime::Current().Get<TipNetworkErrorUICtrl>();
+}
+
+TipNetworkErrorUICtrl::TipNetworkErrorUICtrl() {
+    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
+        if (obj == thisUIGo) thisUIGo = nullptr;
+    });
+}
+
+void TipNetworkErrorUICtrl::InitUI(engine::SceneObject* dialog) {
+    thisUIGo = dialog;
+    OnClick(GameUtils::GetChild("OKBtn", dialog), [this] { ClickOK(); });
+    Hide();
+}
+
+void TipNetworkErrorUICtrl::Show() {
+    canActionOld = GameZone::CanAction();
+    GameZone::SetCanAction(false);
+    GameUtils::SetActive(thisUIGo, true);
+}
+
+void TipNetworkErrorUICtrl::Hide() {
+    GameUtils::SetActive(thisUIGo, false);
+}
+
+void TipNetworkErrorUICtrl::ClickOK() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    GameZone::SetCanAction(canActionOld);
+    Hide();
+}
+
+}  // namespace game

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Draws the screens' white icon sprites (tinted by their images' colours) and writes them as
+PNG files under assets/textures/ui/. Deterministic: running it again gives the same bytes.
+
+    tools/gen_ui_sprites.py            writes the files
+    tools/gen_ui_sprites.py --check    fails when a file on disk differs from what it would write
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 128
+SAMPLES = 4  # per axis, for smooth edges
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures", "ui")
+
+
+def png(width, height, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def raster(inside):
+    """inside(x, y) with x, y in -1..1 (y up) tells whether a point is covered."""
+    rgba = bytearray(SIZE * SIZE * 4)
+    for py in range(SIZE):
+        for px in range(SIZE):
+            hits = 0
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = ((px + (sx + 0.5) / SAMPLES) / SIZE) * 2 - 1
+                    y = 1 - ((py + (sy + 0.5) / SAMPLES) / SIZE) * 2
+                    hits += 1 if inside(x, y) else 0
+            a = round(255 * hits / (SAMPLES * SAMPLES))
+            i = (py * SIZE + px) * 4
+            rgba[i:i + 4] = bytes((255, 255, 255, a))
+    return png(SIZE, SIZE, rgba)
+
+
+def in_polygon(x, y, pts):
+    inside = False
+    j = len(pts) - 1
+    for i in range(len(pts)):
+        xi, yi = pts[i]
+        xj, yj = pts[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def star(x, y):
+    pts = []
+    for k in range(10):
+        r = 0.92 if k % 2 == 0 else 0.40
+        a = math.pi / 2 + k * math.pi / 5
+        pts.append((r * math.cos(a), r * math.sin(a) - 0.06))
+    return in_polygon(x, y, pts)
+
+
+def spinner(x, y):
+    r = math.hypot(x, y)
+    a = math.atan2(y, x)
+    # A ring with a gap: three quarters of a turn, with round ends.
+    if 0.58 <= r <= 0.86 and not (0 < a < math.pi / 2):
+        return True
+    mid = 0.72
+    for end in (0.0, math.pi / 2):
+        if math.hypot(x - mid * math.cos(end), y - mid * math.sin(end)) <= 0.14:
+            return True
+    return False
+
+
+def play(x, y):
+    # A rounded screen with a play triangle cut out of it.
+    bx, by, rr = 0.9, 0.66, 0.22
+    qx, qy = max(abs(x) - (bx - rr), 0), max(abs(y) - (by - rr), 0)
+    if math.hypot(qx, qy) > rr:
+        return False
+    return not in_polygon(x, y, [(-0.26, 0.36), (-0.26, -0.36), (0.42, 0.0)])
+
+
+def trophy(x, y):
+    cup = y >= -0.05 and y <= 0.8 and abs(x) <= 0.5 * (0.45 + 0.55 * (y + 0.05) / 0.85) + 0.12
+    handle = 0.12 <= math.hypot(abs(x) - 0.56, y - 0.45) <= 0.26 and abs(x) > 0.56
+    stem = -0.45 <= y < -0.05 and abs(x) <= 0.12
+    base = -0.85 <= y < -0.45 and abs(x) <= 0.48
+    return cup or handle or stem or base
+
+
+def lock(x, y):
+    body = -0.85 <= y <= 0.15 and abs(x) <= 0.7
+    shackle = y > 0.15 and 0.32 <= math.hypot(x, y - 0.15) <= 0.52
+    hole = math.hypot(x, y + 0.28) <= 0.14 or (abs(x) <= 0.06 and -0.62 <= y <= -0.28)
+    return (body and not hole) or shackle
+
+
+SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.png": trophy, "lock.png": lock}
+
+
+def main():
+    check = "--check" in sys.argv
+    os.makedirs(OUT, exist_ok=True)
+    stale = []
+    for name, shape in SPRITES.items():
+        data = raster(shape)
+        path = os.path.join(OUT, name)
+        if check:
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                stale.append(name)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_sprites.py)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

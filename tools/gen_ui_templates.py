@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Writes the template files of the dialogs, the fly effects and the board overlay under assets/ui/
+from one description of the look (palette, sizes, the shared pieces), so that they stay
+consistent with each other.
+
+    tools/gen_ui_templates.py            writes the files
+    tools/gen_ui_templates.py --check    fails when a file on disk differs from what it would write
+
+Layout: portrait canvas, 1920 units high (1080 wide on a 9:16 screen); dialogs are centred over a
+dimmed backdrop that takes every press meant for the board.
+"""
+import json
+import math
+import os
+import sys
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui")
+
+# Palette
+BACKDROP = [0.02, 0.03, 0.08, 0.66]
+PANEL = "#232d5c"
+PANEL_EDGE = "#3b4a8f"
+ROW = "#303d78"
+TITLE = "#ffd04d"
+TEXT = "#ffffff"
+LABEL = "#dfe6ff"
+MUTED = "#9aa7d6"
+VALUE = "#9ff2c1"
+GREEN = "#2fbf71"
+GOLD = "#ffc43d"
+GOLD_TEXT = "#5a3b00"
+VIDEO = "#8e5cf7"
+RED = "#ef476f"
+GREY = "#596178"
+STAR_OFF = "#46507f"
+
+
+def rect(size, anchor=None, anchor_min=None, anchor_max=None, pivot=None):
+    c = {"type": "RectTransform", "sizeDelta": size}
+    if anchor is not None:
+        c["anchor"] = anchor
+    if anchor_min is not None:
+        c["anchorMin"] = anchor_min
+        c["anchorMax"] = anchor_max
+    if pivot is not None:
+        c["pivot"] = pivot
+    return c
+
+
+def stretch():
+    return rect([0, 0], anchor_min=[0, 0], anchor_max=[1, 1])
+
+
+def image(color, radius=0, sprite=None, raycast=True):
+    c = {"type": "Image", "color": color}
+    if radius:
+        c["cornerRadius"] = radius
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    return c
+
+
+def text(value, size, color=TEXT, align=None):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color}
+    if align:
+        c["alignment"] = align
+    return c
+
+
+def obj(name, components, position=None, children=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = position
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def label(name, value, size, position, box, color=TEXT, align=None):
+    return obj(name, [rect(box), text(value, size, color, align)], position)
+
+
+def backdrop():
+    return obj("Backdrop", [stretch(), image(BACKDROP)])
+
+
+def panel(name, size, title, extra=None):
+    """A rounded panel with a lighter edge and a title at its top."""
+    w, h = size
+    children = [
+        obj("Face", [rect([w - 16, h - 16]), image(PANEL, 48, raycast=False)]),
+        label("Title", title, 76, [0, h / 2 - 100], [w - 80, 110], TITLE),
+    ]
+    children += extra or []
+    return obj(name, [rect(size), image(PANEL_EDGE, 56)], [0, 0], children)
+
+
+def button(name, size, color, caption, position, kind="Button", caption_size=56, caption_color=TEXT,
+           active=True, children=None):
+    kids = [label("Text", caption, caption_size, [0, 0], [size[0] - 20, size[1] - 10], caption_color)]
+    kids += children or []
+    return obj(name, [rect(size), image(color, min(size) / 2), {"type": kind}], position, kids, active)
+
+
+def dialog(name, children):
+    return obj(name, [stretch()], None, [backdrop()] + children)
+
+
+# ---- the upgrades panel ----
+
+def upgrade_button(name, title, desc, value, icon_color, icon_text, free, y):
+    face = [250, 150]
+    faces = [
+        obj("CoinCost", [rect(face), image(GREEN, 36)], [265, 0],
+            [label("Cost", "$100", 58, [0, 0], [236, 130])], active=not free),
+        obj("AdCost", [rect(face), image(VIDEO, 36)], [265, 0], [
+            obj("AdIcon", [rect([78, 78]), image(TEXT, sprite="textures/ui/play.png", raycast=False)], [-66, 0]),
+            obj("LoadingIcon", [rect([78, 78]), image(TEXT, sprite="textures/ui/spinner.png", raycast=False)],
+                [-66, 0]),
+            label("Label", "GET", 52, [42, 0], [140, 100]),
+        ], active=False),
+    ]
+    if free:
+        faces.append(obj("Free", [rect(face), image(GOLD, 36)], [265, 0],
+                         [label("Label", "FREE", 58, [0, 0], [236, 130], GOLD_TEXT)]))
+    children = [
+        obj("Icon", [rect([150, 150]), image(icon_color, 75, raycast=False)], [-330, 0],
+            [label("Glyph", icon_text, 64, [0, 0], [150, 150])]),
+        label("Name", title, 44, [-50, 62], [400, 64], LABEL, "MiddleLeft"),
+        label("Value", value, 62, [-50, 0], [400, 80], VALUE, "MiddleLeft"),
+        label("Desc", desc, 32, [-50, -60], [400, 50], MUTED, "MiddleLeft"),
+    ] + faces
+    return obj(name, [rect([860, 270]), image(ROW, 40), {"type": "MyButton"}], [0, y], children)
+
+
+def pop_tools():
+    middle = panel("Middle", [940, 1280], "UPGRADES", [
+        upgrade_button("IncomeBtn", "BLOCK INCOME", "more coins per block", "+0.1", GREEN, "$", True, 290),
+        upgrade_button("SpeedBtn", "TAP SPEED", "faster automatic taps", "x1.2", "#ff9f1c", ">>", True, -10),
+        upgrade_button("OfflineBtn", "OFFLINE EARNINGS", "coins while you are away", "200/h", "#3a86ff", "Zz",
+                       False, -310),
+        button("CloseBtn", [112, 112], RED, "X", [402, 572], caption_size=60),
+    ])
+    return dialog("PopTools", [middle])
+
+
+# ---- settings ----
+
+def switch_row(name, caption, y):
+    on = button("OnBtn", [230, 116], GREEN, "ON", [230, 0], caption_size=40, children=[
+        obj("Knob", [rect([92, 92]), image(TEXT, 46, raycast=False)], [57, 0])])
+    off = button("OffBtn", [230, 116], GREY, "OFF", [230, 0], caption_size=40, active=False, children=[
+        obj("Knob", [rect([92, 92]), image("#c9cfdd", 46, raycast=False)], [-57, 0])])
+    # The captions sit on the side away from the knob.
+    on["children"][0]["position"] = [-48, 0]
+    off["children"][0]["position"] = [48, 0]
+    return obj(name, [rect([760, 170]), image(ROW, 40)], [0, y], [
+        label("Label", caption, 54, [-135, 0], [440, 100], LABEL, "MiddleLeft"), on, off])
+
+
+def pop_setting():
+    return dialog("Setting", [
+        panel("Panel", [860, 860], "SETTINGS"),
+        switch_row("Sound", "SOUND", 130),
+        switch_row("Vibration", "VIBRATION", -70),
+        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -300]),
+    ])
+
+
+# ---- rating prompt ----
+
+def tip_having_fun():
+    xs = [-320, -160, 0, 160, 320]
+    stars = [obj("Defult_%d" % i, [rect([140, 140]), image(STAR_OFF, sprite="textures/ui/star.png"),
+                                   {"type": "Button"}], [x, 0]) for i, x in enumerate(xs)]
+    stars += [obj("Light_%d" % i, [rect([140, 140]), image(GOLD, sprite="textures/ui/star.png", raycast=False)],
+                  [x, 0], active=False) for i, x in enumerate(xs)]
+    return dialog("HavingFun", [
+        panel("Panel", [920, 820], "HAVING FUN?", [
+            label("Body", "Tap a star to rate Quorbital", 42, [0, 205], [800, 70], MUTED)]),
+        obj("Stars", [rect([820, 170])], [0, 40], stars),
+        button("OKBtn", [440, 132], GREEN, "OK", [0, -250], active=False),
+        button("DisableOKBtn", [440, 132], GREY, "OK", [0, -250], caption_color="#a9afc0"),
+    ])
+
+
+# ---- network notice ----
+
+def tip_network_error():
+    return dialog("NetError", [
+        panel("Panel", [860, 660], "NO CONNECTION", [
+            label("Body", "Please check your internet connection and try again.", 44, [0, 40], [720, 200],
+                  LABEL)]),
+        button("OKBtn", [440, 132], GREEN, "OK", [0, -210]),
+    ])
+
+
+# ---- fly effects (the HUD's "MainUI" > "Max") ----
+
+def fly_effects():
+    coin = obj("MoneyIcon", [rect([96, 96]), image(GOLD, 48, raycast=False)], [0, 0],
+               [label("Glyph", "$", 60, [0, 0], [96, 96], GOLD_TEXT)], active=False)
+    trophy = obj("ChampionsIcon", [rect([120, 120]), image(GOLD, sprite="textures/ui/trophy.png", raycast=False)],
+                 [0, 0])
+    return obj("Max", [stretch()], None, [
+        obj("MoneyParent", [rect([10, 10], anchor=[0.5, 1])], [0, -110]),
+        obj("ChampionsParent", [rect([10, 10], anchor=[1, 1])], [-120, -110]),
+        obj("Pool", [rect([10, 10])], [0, 0], [coin, trophy], active=False),
+    ])
+
+
+# ---- the overlay over the board ("/GameCanvas") ----
+#
+# A world-space holder lying flat on the board: Euler (90, 0, 0) and 1000 canvas units to a world
+# unit, so local x is world +x (screen right), local y is world +z (up the screen) and local -z is
+# up. Marks are quads and texts in the world; what stands up (the monitor, the offered block's
+# badge) is tilted back to face the camera.
+
+FACE_CAMERA = [-49, 0, 0]
+LOCK_HEIGHT = -46  # just above the lock covers (0.04 high)
+
+
+def quad(name, material, size, position, rotation=None, active=True):
+    o = obj(name, [{"type": "MeshRenderer", "mesh": "Quad", "material": material}], position, active=active)
+    o["scale"] = [size[0], size[1], 1]
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def world_text(name, value, size, position, box, color=TEXT, rotation=None):
+    o = label(name, value, size, position, box, color)
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def in_frame(point, origin, x_degrees):
+    """A point of the overlay in the frame of a child at origin turned by x_degrees about x."""
+    a = math.radians(x_degrees)
+    dx, dy, dz = (point[i] - origin[i] for i in range(3))
+    # The inverse turn: by -x_degrees.
+    y = dy * math.cos(a) + dz * math.sin(a)
+    z = -dy * math.sin(a) + dz * math.cos(a)
+    return [round(dx, 1), round(y, 1), round(z, 1)]
+
+
+def lock_mark(key, x, y, price):
+    if price is None:
+        # Opened by a video: the video mark and a caption.
+        kids = [
+            quad("Ad", "videoIcon", [120, 120], [0, 40, LOCK_HEIGHT]),
+            quad("Loading", "spinnerIcon", [110, 110], [0, 40, LOCK_HEIGHT]),
+            world_text("Caption", "VIDEO", 54, [0, -70, LOCK_HEIGHT - 2], [300, 80]),
+        ]
+    else:
+        kids = [
+            quad("Icon", "lockIcon", [120, 120], [0, 40, LOCK_HEIGHT]),
+            world_text("Price", price, 60, [0, -70, LOCK_HEIGHT - 2], [320, 80], TITLE),
+        ]
+    return obj(key, [], [x, y, 0], kids)
+
+
+def game_canvas():
+    # Centres of the locked areas: cell (c, r) lies at world (0.6 - 0.195 c, 0.202 + 0.195 r).
+    def centre(c, r):
+        return round((0.6 - 0.195 * c) * 1000, 1), round((0.202 + 0.195 * r) * 1000, 1)
+
+    locks = [
+        ("Lock_0", 5.5, 2.0, None),
+        ("Lock_1", 0.5, 4.0, None),
+        ("Lock_2", 5.5, 4.5, "$45K"),
+        ("Lock_3", 3.0, 4.0, "$120K"),
+        ("Lock_4", 3.0, 1.5, "$5K"),
+    ]
+    marks = [lock_mark(k, *centre(c, r), price) for k, c, r, price in locks]
+    # The monitor stands behind the coin pile, tilted back to face the camera; the offered block's
+    # badge (a child of the monitor) floats over the offered block, placed in the monitor's frame.
+    monitor_at = [15, 2220, -205]
+    badge_at = in_frame([-460, -860, -300], monitor_at, FACE_CAMERA[0])
+    monitor = obj("Monitor", [], monitor_at, [
+        quad("Frame", "monitorFrame", [760, 230], [0, 0, 0]),
+        quad("Screen", "monitorScreen", [720, 190], [0, 0, -6]),
+        world_text("UserTotal", "$2K", 130, [0, 0, -12], [700, 170], TITLE),
+        obj("AdMaxBlock", [], badge_at, [
+            quad("Badge", "videoBadge", [300, 110], [0, 0, 0]),
+            quad("AdIcon", "playIcon", [80, 80], [-90, 0, -6]),
+            quad("LoadingIcon", "spinnerIcon", [76, 76], [-90, 0, -6]),
+            world_text("Caption", "FREE", 56, [40, 0, -8], [170, 90], TEXT),
+        ], active=False),
+    ])
+    monitor["rotation"] = FACE_CAMERA
+    o = obj("GameCanvas", [], [0, 0, 0], [
+        monitor,
+        obj("InMap", [], [0, 0, 0], [obj("MapLock", [], [0, 0, 0], marks)]),
+        obj("MoneyUI", [], [0, 0, 0]),
+    ])
+    o["rotation"] = [90, 0, 0]
+    o["scale"] = 0.001
+    return dict({"materials": {
+        "lockIcon": {"color": "#ffffffe6", "texture": "textures/ui/lock.png", "alphaBlend": True},
+        "videoIcon": {"color": VIDEO, "texture": "textures/ui/play.png", "alphaBlend": True},
+        "playIcon": {"color": "#ffffff", "texture": "textures/ui/play.png", "alphaBlend": True},
+        "spinnerIcon": {"color": "#ffffff", "texture": "textures/ui/spinner.png", "alphaBlend": True},
+        "videoBadge": {"color": VIDEO},
+        "monitorFrame": {"color": "#3b4a8f"},
+        "monitorScreen": {"color": "#10163a"},
+    }}, **o)
+
+
+FILES = {
+    "game_canvas.json": game_canvas,
+    "pop_tools.json": pop_tools,
+    "pop_setting.json": pop_setting,
+    "tip_having_fun.json": tip_having_fun,
+    "tip_net_error.json": tip_network_error,
+    "hud_fly.json": fly_effects,
+}
+
+
+def dump(value, indent=0):
+    """JSON with one object key per line and short lists of numbers on one line."""
+    pad = " " * indent
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        items = ['%s "%s": %s' % (pad, k, dump(v, indent + 1)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        if all(isinstance(v, (int, float)) for v in value):
+            return "[" + ", ".join(json.dumps(v) for v in value) + "]"
+        return "[\n" + ",\n".join(pad + " " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
+    if isinstance(value, float) and value.is_integer():
+        return str(int(value))
+    return json.dumps(value)
+
+
+def render(build):
+    return dump(build()) + "\n"
+
+
+def main():
+    check = "--check" in sys.argv
+    os.makedirs(OUT, exist_ok=True)
+    stale = []
+    for name, build in FILES.items():
+        data = render(build)
+        path = os.path.join(OUT, name)
+        if check:
+            if not os.path.exists(path) or open(path).read() != data:
+                stale.append(name)
+        else:
+            with open(path, "w") as f:
+                f.write(data)
+    if stale:
+        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_templates.py)")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
