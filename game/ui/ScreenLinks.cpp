@@ -2,6 +2,12 @@
 
 #include "engine/core/Runtime.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "game/ui/CurrencyFlyManager.h"
+#include "game/ui/GameUIManager.h"
+#include "game/ui/PopSettingUICtrl.h"
+#include "game/ui/PopToolsUICtrl.h"
+#include "game/ui/TipHavingFunUICtrl.h"
+#include "game/ui/TipNetworkErrorUICtrl.h"
 
 namespace game {
 
@@ -52,19 +58,14 @@ void ScreenLinks::RegisterNotMapCanAddBlockCall(BoolListener listener) {
 
 void ScreenLinks::InitRobotFinger(engine::Vector2, engine::SceneObject*, engine::SceneObject*) {}
 
-// ---- effects (stand-in until CurrencyFlyManager lands) ----
+// ---- effects ----
 
-void ScreenLinks::InitCurrencyFly(engine::SceneObject*) {}
+void ScreenLinks::InitCurrencyFly(engine::SceneObject* root) {
+    CurrencyFlyManager::Instance().InitUI(root);
+}
 
 void ScreenLinks::ChampionsFly(std::function<void()> call) {
-    CoroutineUtils* scheduler = CoroutineUtils::Instance();
-    if (!scheduler) {
-        if (call) call();
-        return;
-    }
-    scheduler->DelayFrame(ScreenLinkStandIns::Get().championsFlyFrames, [call = std::move(call)] {
-        if (call) call();
-    });
+    CurrencyFlyManager::Instance().ChampionsFly(std::move(call));
 }
 
 // ---- leaderboard rank data (stand-in until ChampionsRankDataManager lands) ----
@@ -82,20 +83,34 @@ void ScreenLinks::RegisterChampionsRankChangeCall(RankListener listener) {
 
 // ---- screens (each skipped until its controller lands) ----
 
-void ScreenLinks::InitGameUI(engine::SceneObject*) {}
+void ScreenLinks::InitGameUI(engine::SceneObject* gameCanvas) {
+    if (gameCanvas) GameUIManager::Instance().InitUI(gameCanvas);
+}
 void ScreenLinks::InitNoviceGuidance(engine::Vector2, engine::SceneObject*, engine::SceneObject*) {}
-void ScreenLinks::InitPopTools(engine::SceneObject*) {}
+void ScreenLinks::InitPopTools(engine::SceneObject* panel) {
+    if (panel) PopToolsUICtrl::Instance().InitUI(panel);
+}
 void ScreenLinks::InitPopAdMaxBlocks(engine::SceneObject*) {}
 void ScreenLinks::InitPopChampions(engine::SceneObject*) {}
-void ScreenLinks::InitPopSetting(engine::SceneObject*) {}
+void ScreenLinks::InitPopSetting(engine::SceneObject* panel) {
+    if (panel) PopSettingUICtrl::Instance().InitUI(panel);
+}
 void ScreenLinks::InitPopOfflineEarning(engine::SceneObject*) {}
-void ScreenLinks::InitTipNetworkError(engine::SceneObject*) {}
-void ScreenLinks::InitTipHavingFun(engine::SceneObject*) {}
+void ScreenLinks::InitTipNetworkError(engine::SceneObject* panel) {
+    if (panel) TipNetworkErrorUICtrl::Instance().InitUI(panel);
+}
+void ScreenLinks::InitTipHavingFun(engine::SceneObject* panel) {
+    if (panel) TipHavingFunUICtrl::Instance().InitUI(panel);
+}
 
 // ---- dialogs (nothing to open until they land) ----
 
-void ScreenLinks::ShowPopTools() {}
-void ScreenLinks::ShowPopSetting() {}
+void ScreenLinks::ShowPopTools() {
+    PopToolsUICtrl::Instance().Show();
+}
+void ScreenLinks::ShowPopSetting() {
+    PopSettingUICtrl::Instance().Show();
+}
 void ScreenLinks::ShowPopChampions() {}
 
 }  // namespace game
