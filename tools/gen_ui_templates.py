@@ -16,23 +16,33 @@ import sys
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui")
 
-# Palette
-BACKDROP = [0.02, 0.03, 0.08, 0.66]
-PANEL = "#232d5c"
-PANEL_EDGE = "#3b4a8f"
-ROW = "#303d78"
-TITLE = "#ffd04d"
+# Palette and type, shared with the main display (docs/ui.md).
+PANEL = "#262b3d"
+PANEL_EDGE = "#3a4160"
+ROW = "#323850"
+TITLE = "#ffd24a"
 TEXT = "#ffffff"
-LABEL = "#dfe6ff"
-MUTED = "#9aa7d6"
+LABEL = "#e3e7f3"
+MUTED = "#a3a9bd"
 VALUE = "#9ff2c1"
-GREEN = "#2fbf71"
+GREEN = "#35b567"
+BLUE = "#3d7be0"
 GOLD = "#ffc43d"
 GOLD_TEXT = "#5a3b00"
-VIDEO = "#8e5cf7"
-RED = "#ef476f"
-GREY = "#596178"
-STAR_OFF = "#46507f"
+VIDEO = "#8a4fe0"
+RED = "#e04f5f"
+GREY = "#5a5f6e"
+STAR_OFF = "#4a5068"
+
+
+def part(path, position=None, name=None):
+    """A copy of one of the shared pieces under assets/ui/parts/."""
+    o = {"template": "ui/parts/" + path}
+    if name:
+        o["name"] = name
+    if position is not None:
+        o["position"] = position
+    return o
 
 
 def rect(size, anchor=None, anchor_min=None, anchor_max=None, pivot=None):
@@ -86,7 +96,7 @@ def label(name, value, size, position, box, color=TEXT, align=None):
 
 
 def backdrop():
-    return obj("Backdrop", [stretch(), image(BACKDROP)])
+    return part("dialog_backdrop")
 
 
 def panel(name, size, title, extra=None):
@@ -94,7 +104,7 @@ def panel(name, size, title, extra=None):
     w, h = size
     children = [
         obj("Face", [rect([w - 16, h - 16]), image(PANEL, 48, raycast=False)]),
-        label("Title", title, 76, [0, h / 2 - 100], [w - 80, 110], TITLE),
+        label("Title", title, 72, [0, h / 2 - 100], [w - 80, 110], TITLE),
     ]
     children += extra or []
     return obj(name, [rect(size), image(PANEL_EDGE, 56)], [0, 0], children)
@@ -119,10 +129,9 @@ def upgrade_button(name, title, desc, value, icon_color, icon_text, free, y):
         obj("CoinCost", [rect(face), image(GREEN, 36)], [265, 0],
             [label("Cost", "$100", 58, [0, 0], [236, 130])], active=not free),
         obj("AdCost", [rect(face), image(VIDEO, 36)], [265, 0], [
-            obj("AdIcon", [rect([78, 78]), image(TEXT, sprite="textures/ui/play.png", raycast=False)], [-66, 0]),
-            obj("LoadingIcon", [rect([78, 78]), image(TEXT, sprite="textures/ui/spinner.png", raycast=False)],
-                [-66, 0]),
-            label("Label", "GET", 52, [42, 0], [140, 100]),
+            part("ad_icon", [-62, 0]),
+            part("loading_icon", [-62, 0]),
+            label("Label", "GET", 48, [48, 0], [130, 100]),
         ], active=False),
     ]
     if free:
@@ -133,7 +142,7 @@ def upgrade_button(name, title, desc, value, icon_color, icon_text, free, y):
             [label("Glyph", icon_text, 64, [0, 0], [150, 150])]),
         label("Name", title, 44, [-50, 62], [400, 64], LABEL, "MiddleLeft"),
         label("Value", value, 62, [-50, 0], [400, 80], VALUE, "MiddleLeft"),
-        label("Desc", desc, 32, [-50, -60], [400, 50], MUTED, "MiddleLeft"),
+        label("Desc", desc, 34, [-50, -62], [400, 50], MUTED, "MiddleLeft"),
     ] + faces
     return obj(name, [rect([860, 270]), image(ROW, 40), {"type": "MyButton"}], [0, y], children)
 
@@ -142,9 +151,9 @@ def pop_tools():
     middle = panel("Middle", [940, 1280], "UPGRADES", [
         upgrade_button("IncomeBtn", "BLOCK INCOME", "more coins per block", "+0.1", GREEN, "$", True, 290),
         upgrade_button("SpeedBtn", "TAP SPEED", "faster automatic taps", "x1.2", "#ff9f1c", ">>", True, -10),
-        upgrade_button("OfflineBtn", "OFFLINE EARNINGS", "coins while you are away", "200/h", "#3a86ff", "Zz",
+        upgrade_button("OfflineBtn", "OFFLINE EARNINGS", "coins while you are away", "200/h", BLUE, "Zz",
                        False, -310),
-        button("CloseBtn", [112, 112], RED, "X", [402, 572], caption_size=60),
+        part("close_button", [410, 580]),
     ])
     return dialog("PopTools", [middle])
 
@@ -160,7 +169,7 @@ def switch_row(name, caption, y):
     on["children"][0]["position"] = [-48, 0]
     off["children"][0]["position"] = [48, 0]
     return obj(name, [rect([760, 170]), image(ROW, 40)], [0, y], [
-        label("Label", caption, 54, [-135, 0], [440, 100], LABEL, "MiddleLeft"), on, off])
+        label("Label", caption, 52, [-135, 0], [440, 100], LABEL, "MiddleLeft"), on, off])
 
 
 def pop_setting():
@@ -168,7 +177,7 @@ def pop_setting():
         panel("Panel", [860, 860], "SETTINGS"),
         switch_row("Sound", "SOUND", 130),
         switch_row("Vibration", "VIBRATION", -70),
-        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -300]),
+        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -300], caption_size=48),
     ])
 
 
@@ -184,8 +193,8 @@ def tip_having_fun():
         panel("Panel", [920, 820], "HAVING FUN?", [
             label("Body", "Tap a star to rate Quorbital", 42, [0, 205], [800, 70], MUTED)]),
         obj("Stars", [rect([820, 170])], [0, 40], stars),
-        button("OKBtn", [440, 132], GREEN, "OK", [0, -250], active=False),
-        button("DisableOKBtn", [440, 132], GREY, "OK", [0, -250], caption_color="#a9afc0"),
+        button("OKBtn", [440, 132], GREEN, "OK", [0, -250], caption_size=48, active=False),
+        button("DisableOKBtn", [440, 132], GREY, "OK", [0, -250], caption_size=48, caption_color="#a9afc0"),
     ])
 
 
@@ -196,7 +205,7 @@ def tip_network_error():
         panel("Panel", [860, 660], "NO CONNECTION", [
             label("Body", "Please check your internet connection and try again.", 44, [0, 40], [720, 200],
                   LABEL)]),
-        button("OKBtn", [440, 132], GREEN, "OK", [0, -210]),
+        button("OKBtn", [440, 132], GREEN, "OK", [0, -210], caption_size=48),
     ])
 
 
