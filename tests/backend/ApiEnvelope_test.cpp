@@ -114,7 +114,12 @@ TEST_P(EnvelopeTest, RefusalsAreEnvelopesAndChangeNothing) {
     switch (c.ticket) {
       case RefusalCase::Valid:
       case RefusalCase::Expired: request.headers["x-authorization"] = p.ticket; break;
-      case RefusalCase::Garbage: request.headers["x-authorization"] = p.ticket.substr(0, p.ticket.size() - 1) + "0"; break;
+      case RefusalCase::Garbage: {  // the real ticket with its last digit changed
+        std::string forged = p.ticket;
+        forged.back() = forged.back() == '0' ? '1' : '0';
+        request.headers["x-authorization"] = forged;
+        break;
+      }
       case RefusalCase::OtherTitle: request.headers["x-authorization"] = stranger.ticket; break;
       case RefusalCase::OldHeader: request.headers["x-authentication"] = p.ticket; break;
       case RefusalCase::Missing: break;
