@@ -128,6 +128,12 @@ def layer(name, children, active=None):
     return obj(name, [stretch()], children, active=active)
 
 
+def column(name, children, active=None):
+    """A layer as high as the canvas and 1080 wide, centred: on a screen wider than the design the HUD
+    keeps its portrait arrangement in the middle instead of spreading to the far corners."""
+    return obj(name, [rect(size=[1080, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1])], children, active=active)
+
+
 # ---------------------------------------------------------------------------------------------
 # Shared pieces (assets/ui/parts)
 
@@ -184,6 +190,9 @@ def chevron(up):
     ]
 
 
+ARROW_X = 92  # on the badge's right edge, clear of the rank text
+
+
 def arrow(name, up, color, y):
     """A rank arrow that pops up, bobs and hides itself when its clip ends."""
     bob = 12 if up else -12
@@ -194,13 +203,13 @@ def arrow(name, up, color, y):
         "tracks": [
             {"kind": "LocalScale", "keys": [[0, [0.2, 0.2, 1]], [0.15, [1.25, 1.25, 1]], [0.3, [1, 1, 1]],
                                             [1.2, [1, 1, 1]]]},
-            {"kind": "LocalPosition", "keys": [[0, [78, y, 0]], [0.6, [78, y + bob, 0]], [1.2, [78, y, 0]]]},
+            {"kind": "LocalPosition", "keys": [[0, [ARROW_X, y, 0]], [0.6, [ARROW_X, y + bob, 0]], [1.2, [ARROW_X, y, 0]]]},
         ],
     }
     return obj(name, [rect([56, 56]), image(color, 28, raycast=False),
                       {"type": "Animation", "clip": "show", "playAutomatically": True, "clips": [show]},
                       {"type": "AnimationCall"}],
-               chevron(up), position=[78, y], active=False)
+               chevron(up), position=[ARROW_X, y], active=False)
 
 
 def main_ui():
@@ -216,11 +225,13 @@ def main_ui():
         arrow("Up", True, UP_GREEN, 44),
         arrow("Down", False, DOWN_RED, -44),
     ], position=[-120, -110])
-    return layer("MainUI", [
+    return column("MainUI", [
         obj("Top", [rect([10, 10], anchor=[0.5, 1], pivot=[0.5, 1])], [place(coin_display, [0, -110])]),
         obj("RightTop", [rect([10, 10], anchor=[1, 1], pivot=[1, 1])], [rank_badge]),
         ref("ui/hud_fly", "Max", components=[stretch()]),
-        obj("Mask", [stretch(), image("#0a0c14b3")], active=False),
+        # Wider than any screen: the mask dims everything, not only the middle column.
+        obj("Mask", [rect(size=[6000, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1]), image("#0a0c14b3")],
+            active=False),
     ])
 
 
@@ -244,14 +255,15 @@ def main_layer():
         return ref("ui/parts/tool_button", name, position=[x, 0], children=children)
 
     tool_row = obj("ToolBtns", [rect([1080, 240])], [
-        tool("UpBtn", -330, UPGRADE, "UPGRADES", "BOOST"),
+        # Widening moves "UpBtn" back by twice its growth: it sits a little further in to keep its margin.
+        tool("UpBtn", -320, UPGRADE, "UPGRADES", "LEVEL UP"),
         tool("AdBlockBtn", 0, VIDEO, "FREE BLOCK", "", marks=True),
-        tool("MoneyBlockBtn", 330, BUY, "BUY BLOCK", "$0"),
+        tool("MoneyBlockBtn", 320, BUY, "BUY BLOCK", "$0"),
     ], position=[0, -790])
 
-    robot_btn = obj("RobotFingerBtn", [rect([168, 190]), image("#161a28e6", 32), {"type": "Button"}], [
-        obj("Hand", [rect([150, 70]), text("AUTO", 40, COIN)], position=[0, 50]),
-        obj("Title", [rect([160, 60]), text("FOR 45 SEC", 28, WHITE)], position=[0, -6]),
+    robot_btn = obj("RobotFingerBtn", [rect([150, 190]), image("#161a28e6", 32), {"type": "Button"}], [
+        obj("Hand", [rect([140, 70]), text("AUTO", 40, COIN)], position=[0, 50]),
+        obj("Title", [rect([144, 60]), text("FOR 45 SEC", 26, WHITE)], position=[0, -6]),
         ref("ui/parts/ad_icon", position=[0, -60]),
         ref("ui/parts/loading_icon", position=[0, -60]),
     ], position=[-456, -560])
@@ -265,7 +277,7 @@ def main_layer():
         ]),
     ], active=False)
 
-    return layer("Main", [
+    return column("Main", [
         obj("LeftTop", [rect([10, 10], anchor=[0, 1], pivot=[0, 1])], [settings]),
         layer("Middle", [tool_row]),
         robot_btn,
