@@ -76,9 +76,6 @@ struct ScreenLinkStandIns {
     void SetRankDataCompleted(bool completed);
     void ReportRank(int changeState, int newRank);
 
-    // Fly effect: completes after this many frames (the real one takes 1 s).
-    int championsFlyFrames = 60;
-
     static ScreenLinkStandIns& Get();
 };
 

@@ -234,12 +234,12 @@ TEST(HudSceneTest, RankReports) {
     run.runtime.StepFrames(80);
     EXPECT_FALSE(down->ActiveSelf());
 
-    // Better: nothing until the fly effect has arrived, then the up arrow and the new rank.
+    // Better: nothing while the leaderboard icon flies (1 s), then the up arrow and the new rank.
     links.ReportRank(MainUICtrl::RANK_Upper, 2);
-    run.runtime.StepFrames(links.championsFlyFrames - 1);
+    run.runtime.StepFrames(55);
     EXPECT_EQ(rank->text, "#5");
     EXPECT_FALSE(up->ActiveSelf());
-    run.runtime.Step();
+    run.runtime.StepFrames(10);
     EXPECT_EQ(rank->text, "#3");
     EXPECT_TRUE(up->ActiveSelf());
     run.runtime.StepFrames(80);
