@@ -4,6 +4,7 @@
 
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/WindowedRun.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(quorbital::UsageText(), stdout);
         return 0;
+    }
+    if (!options->headless) {
+        int code = quorbital::RunWindowedIfPossible(*options);
+        if (code >= 0) return code;
     }
     return quorbital::RunHeadless(*options);
 }

@@ -1,0 +1,42 @@
+#include "app/WindowedRun.h"
+
+#include <cstdio>
+
+#include "engine/core/Runtime.h"
+#if QUORBITAL_HAS_DESKTOP
+#include "engine/platform/desktop/DesktopApp.h"
+#endif
+
+namespace quorbital {
+
+#if QUORBITAL_HAS_DESKTOP
+int RunWindowedIfPossible(const Options& options) {
+    if (!engine::desktop::DisplayAvailable()) {
+        std::printf("No display (DISPLAY and WAYLAND_DISPLAY are unset): running headless.\n");
+        return -1;
+    }
+    engine::desktop::DesktopArgs args;
+    args.window.width = options.windowWidth;
+    args.window.height = options.windowHeight;
+    args.screenshotPath = options.screenshotPath;
+    args.screenshotFrame = options.atFrame > 0 ? options.atFrame : 1;
+    engine::RuntimeDesc desc;
+    if (!engine::desktop::UseDesktop(desc, args)) {
+        std::printf("No window could be opened on this display: running headless.\n");
+        return -1;
+    }
+    engine::Runtime runtime(std::move(desc));
+    // The same world as the headless run builds.
+    engine::World& world = runtime.GetWorld();
+    engine::SceneObject* board = world.Create("model_game");
+    world.Create("KeyboardSlots", board);
+    return engine::desktop::RunWindowedLoop(runtime);
+}
+#else
+int RunWindowedIfPossible(const Options&) {
+    std::printf("This build has no window back end: running headless.\n");
+    return -1;
+}
+#endif
+
+}  // namespace quorbital

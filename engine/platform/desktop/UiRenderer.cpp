@@ -1,0 +1,388 @@
+#include "engine/platform/desktop/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace engine::desktop {
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979323846f;
+
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;  // half width, half height, corner radius, mode
+layout(location = 5) in vec4 aFill;   // amount (or text edge), origin, clockwise, method
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vFill;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vShape = aShape;
+    vFill = aFill;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vFill;
+uniform sampler2D uTexture;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+const float PI = 3.14159265;
+void main() {
+    if (vShape.w > 0.5) {
+        // Text: a distance field sharpened to about one screen pixel.
+        float d = texture(uGlyphs, vUv).r;
+        float w = max(fwidth(d), 1e-4) * 0.7;
+        float alpha = clamp((d - vFill.x) / (2.0 * w) + 0.5, 0.0, 1.0);
+        fragColor = vec4(vColor.rgb, vColor.a * alpha);
+        return;
+    }
+    vec4 color = texture(uTexture, vUv) * vColor;
+    // Rounded rectangle (radius 0: a plain one with a soft edge pixel).
+    vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    color.a *= clamp(0.5 - dist, 0.0, 1.0);
+    if (vFill.w > 2.5) {
+        // Radial fill: the visible share of the turn, measured from the origin side.
+        vec2 o = vFill.y < 0.5 ? vec2(0.0, -1.0) : vFill.y < 1.5 ? vec2(1.0, 0.0) : vFill.y < 2.5 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+        vec2 p = vLocal / max(vShape.xy, vec2(1e-4));
+        float a = atan(o.x * p.y - o.y * p.x, dot(o, p));  // counter-clockwise from o
+        if (vFill.z > 0.5) a = -a;
+        if (a < 0.0) a += 2.0 * PI;
+        if (a > vFill.x * 2.0 * PI) discard;
+    }
+    if (color.a <= 0.0) discard;
+    fragColor = color;
+}
+)";
+
+void SetColor(std::uint8_t out[4], const Rgba& c) {
+    auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    out[0] = to8(c.r);
+    out[1] = to8(c.g);
+    out[2] = to8(c.b);
+    out[3] = to8(c.a);
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+}
+
+GLuint UiRenderer::BuildCustomProgram(const char* name, const char* fragmentSource) {
+    return BuildProgram(name, kUiVertex, fragmentSource);
+}
+
+bool UiRenderer::Init(const FontAtlas* font) {
+    font_ = font;
+    program_ = BuildProgram("ui", kUiVertex, kUiFragment);
+    if (!program_) return false;
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glGenBuffers(1, &ibo_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, localX)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfWidth)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, fillAmount)));
+    glBindVertexArray(0);
+    vertices_.reserve(4 * 4096);
+    batches_.reserve(256);
+    lineStarts_.reserve(64);
+    lineWidths_.reserve(64);
+    return CheckGl("UiRenderer::Init");
+}
+
+void UiRenderer::Begin(int screenWidth, int screenHeight, float time) {
+    width_ = std::max(screenWidth, 1);
+    height_ = std::max(screenHeight, 1);
+    time_ = time;
+    vertices_.clear();
+    batches_.clear();
+}
+
+void UiRenderer::PushQuad(const float corners[4][2], const float uvs[4][2], const float local[4][2],
+                          const Vertex& common, GLuint texture, const CustomShader* shader, const void* params) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().shader != shader ||
+        batches_.back().shaderParams != params) {
+        std::size_t first = batches_.empty() ? 0 : batches_.back().firstIndex + batches_.back().indexCount;
+        batches_.push_back({texture, shader, params, first, 0});
+    }
+    for (int k = 0; k < 4; ++k) {
+        Vertex v = common;
+        v.x = corners[k][0];
+        v.y = corners[k][1];
+        v.u = uvs[k][0];
+        v.v = uvs[k][1];
+        v.localX = local[k][0];
+        v.localY = local[k][1];
+        vertices_.push_back(v);
+    }
+    batches_.back().indexCount += 6;
+}
+
+void UiRenderer::DrawImage(const ImageDraw& image) {
+    UiRect r = image.rect;
+    float u0 = image.u0, u1 = image.u1, v0 = image.v0, v1 = image.v1;
+    if (r.x1 <= r.x0 || r.y1 <= r.y0 || image.color.a <= 0) return;
+    const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
+    const float hw = (r.x1 - r.x0) * 0.5f, hh = (r.y1 - r.y0) * 0.5f;
+    float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.fill != FillMethod::None && amount <= 0) return;
+    // Linear fills cut the quad itself; the local coordinates keep the full rectangle so that
+    // rounded corners are cut, not squeezed.
+    if (image.fill == FillMethod::Horizontal) {
+        if (image.fillOrigin == 0) {
+            r.x1 = r.x0 + (r.x1 - r.x0) * amount;
+            u1 = u0 + (u1 - u0) * amount;
+        } else {
+            r.x0 = r.x1 - (r.x1 - r.x0) * amount;
+            u0 = u1 - (u1 - u0) * amount;
+        }
+    } else if (image.fill == FillMethod::Vertical) {
+        if (image.fillOrigin == 0) {
+            r.y1 = r.y0 + (r.y1 - r.y0) * amount;
+            v1 = v0 + (v1 - v0) * amount;
+        } else {
+            r.y0 = r.y1 - (r.y1 - r.y0) * amount;
+            v0 = v1 - (v1 - v0) * amount;
+        }
+    }
+    float local[4][2] = {{r.x0 - cx, r.y0 - cy}, {r.x1 - cx, r.y0 - cy}, {r.x1 - cx, r.y1 - cy}, {r.x0 - cx, r.y1 - cy}};
+    float corners[4][2];
+    const float a = image.rotation * kPiF / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    for (int k = 0; k < 4; ++k) {
+        corners[k][0] = cx + local[k][0] * c - local[k][1] * s;
+        corners[k][1] = cy + local[k][0] * s + local[k][1] * c;
+    }
+    // Texture rows run top to bottom: the top edge samples v0.
+    const float uvs[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    Vertex common{};
+    SetColor(common.color, image.color);
+    common.halfWidth = hw;
+    common.halfHeight = hh;
+    common.radius = std::min(image.cornerRadius, std::min(hw, hh));
+    common.mode = 0;
+    common.fillAmount = amount;
+    common.fillOrigin = static_cast<float>(image.fillOrigin);
+    common.fillClockwise = image.fillClockwise ? 1.0f : 0.0f;
+    common.fillMethod = static_cast<float>(image.fill);
+    PushQuad(corners, uvs, local, common, image.texture ? image.texture : whiteTexture_, image.shader,
+             image.shaderParams);
+}
+
+void UiRenderer::DrawText(const TextDraw& text) {
+    if (!font_ || !font_->Loaded() || text.text.empty() || text.color.a <= 0 || text.size <= 0) return;
+    const FontAtlas& f = *font_;
+    const float boxWidth = text.rect.x1 - text.rect.x0;
+    float size = text.size;
+    if (text.shrinkToFit && boxWidth > 0) {
+        float widest = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.text.size(); ++i)
+            if (i == text.text.size() || text.text[i] == '\n') {
+                widest = std::max(widest, f.MeasureLine(text.text.substr(start, i - start)));
+                start = i + 1;
+            }
+        if (widest * size > boxWidth) size = boxWidth / widest;
+    }
+
+    // Line breaking: explicit newlines, and word wrap at spaces when a line would overflow.
+    lineStarts_.clear();
+    lineWidths_.clear();
+    {
+        std::size_t lineStart = 0, lastSpace = std::string_view::npos;
+        float width = 0, widthAtSpace = 0;
+        std::uint32_t previous = 0;
+        for (std::size_t i = 0; i < text.text.size();) {
+            std::size_t at = i;
+            std::uint32_t cp = FontAtlas::NextCodepoint(text.text, i);
+            if (cp == '\n') {
+                lineStarts_.push_back(lineStart);
+                lineWidths_.push_back(width);
+                lineStart = i;
+                width = 0;
+                previous = 0;
+                lastSpace = std::string_view::npos;
+                continue;
+            }
+            float advance = f.Get(cp).advance * size + (previous ? f.Kerning(previous, cp) * size : 0);
+            if (text.wrap && !text.shrinkToFit && boxWidth > 0 && width + advance > boxWidth && cp != ' ' &&
+                lastSpace != std::string_view::npos) {
+                lineStarts_.push_back(lineStart);
+                lineWidths_.push_back(widthAtSpace);
+                lineStart = lastSpace + 1;
+                // Re-measure what follows the space on the new line.
+                width = size * f.MeasureLine(text.text.substr(lineStart, at - lineStart));
+                lastSpace = std::string_view::npos;
+                advance = f.Get(cp).advance * size;
+            }
+            if (cp == ' ') {
+                lastSpace = at;
+                widthAtSpace = width;
+            }
+            width += advance;
+            previous = cp;
+        }
+        lineStarts_.push_back(lineStart);
+        lineWidths_.push_back(width);
+    }
+
+    const float lineHeight = f.LineHeight() * size;
+    const float blockHeight = lineHeight * static_cast<float>(lineStarts_.size());
+    const int align = static_cast<int>(text.align);
+    const int column = align % 3, row = align / 3;
+    // Baseline of the first line. A single centred line centres its cap height, so digits and
+    // capitals sit in the middle of a button; other layouts place the lines' ascent-to-descent box.
+    float baseline;
+    const float capHeight = f.Get('H').y1 * size;
+    if (row == 1 && lineStarts_.size() == 1) {
+        baseline = (text.rect.y0 + text.rect.y1) * 0.5f - capHeight * 0.5f;
+    } else {
+        float top;
+        if (row == 0)
+            top = text.rect.y1;
+        else if (row == 1)
+            top = (text.rect.y0 + text.rect.y1) * 0.5f + blockHeight * 0.5f;
+        else
+            top = text.rect.y0 + blockHeight;
+        baseline = top - f.Ascent() * size - (lineHeight - (f.Ascent() - f.Descent()) * size) * 0.5f;
+    }
+
+    const float onePixelInField = (1.0f / size) / f.DistanceRange() * 0.5f;  // field units per screen pixel
+    const int passes = text.outlineWidth > 0 ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool outline = passes == 2 && pass == 0;
+        Vertex common{};
+        SetColor(common.color, outline ? text.outlineColor : text.color);
+        common.mode = 1;
+        common.fillAmount = outline ? std::max(0.5f - text.outlineWidth * onePixelInField, 0.02f) : 0.5f;
+        float lineBaseline = baseline;
+        for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
+            std::size_t begin = lineStarts_[line];
+            std::size_t end = line + 1 < lineStarts_.size() ? lineStarts_[line + 1] : text.text.size();
+            float penX = text.rect.x0;
+            if (column == 1)
+                penX = (text.rect.x0 + text.rect.x1 - lineWidths_[line]) * 0.5f;
+            else if (column == 2)
+                penX = text.rect.x1 - lineWidths_[line];
+            std::uint32_t previous = 0;
+            for (std::size_t i = begin; i < end;) {
+                std::uint32_t cp = FontAtlas::NextCodepoint(text.text, i);
+                if (cp == '\n') break;
+                if (previous) penX += f.Kerning(previous, cp) * size;
+                const Glyph& g = f.Get(cp);
+                if (g.u1 > g.u0) {
+                    const float x0 = penX + g.x0 * size, x1 = penX + g.x1 * size;
+                    const float y0 = lineBaseline + g.y0 * size, y1 = lineBaseline + g.y1 * size;
+                    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+                    const float uvs[4][2] = {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}};
+                    const float local[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+                    PushQuad(corners, uvs, local, common, whiteTexture_, nullptr, nullptr);
+                }
+                penX += g.advance * size;
+                previous = cp;
+            }
+            lineBaseline -= lineHeight;
+        }
+    }
+}
+
+void UiRenderer::End() {
+    Flush();
+}
+
+void UiRenderer::Flush() {
+    drawCalls_ = 0;
+    if (vertices_.empty()) return;
+    const std::size_t quads = vertices_.size() / 4;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (quads > quadCapacity_) {
+        std::size_t capacity = quadCapacity_ ? quadCapacity_ : 1024;
+        while (capacity < quads) capacity *= 2;
+        quadCapacity_ = capacity;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * 4 * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+        std::vector<GLuint> indices(capacity * 6);
+        for (std::size_t q = 0; q < capacity; ++q) {
+            const GLuint b = static_cast<GLuint>(q * 4);
+            const GLuint quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            for (int k = 0; k < 6; ++k) indices[q * 6 + static_cast<std::size_t>(k)] = quad[k];
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, font_ && font_->Texture() ? font_->Texture() : whiteTexture_);
+    GLuint current = 0;
+    for (const Batch& b : batches_) {
+        GLuint program = b.shader && b.shader->program ? b.shader->program : program_;
+        if (program != current) {
+            glUseProgram(program);
+            glUniform2f(glGetUniformLocation(program, "uScreenSize"), static_cast<float>(width_),
+                        static_cast<float>(height_));
+            glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+            glUniform1i(glGetUniformLocation(program, "uGlyphs"), 1);
+            glUniform1f(glGetUniformLocation(program, "uTime"), time_);
+            current = program;
+        }
+        if (b.shader && b.shader->apply) b.shader->apply(program, b.shaderParams);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(b.firstIndex * sizeof(GLuint)));
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine::desktop

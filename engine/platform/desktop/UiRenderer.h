@@ -1,0 +1,109 @@
+#pragma once
+// Draws the user interface over the world in screen pixels (origin bottom left, y up), in the
+// order it is given. Images and text share one vertex stream and one shader: the sprite is on
+// texture unit 0 and the glyph atlas on unit 1, so a batch breaks only when the sprite texture
+// or a custom shader changes. Buffers are kept between frames.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/desktop/FontAtlas.h"
+#include "engine/platform/desktop/Gl.h"
+#include "engine/platform/desktop/WorldRenderer.h"
+
+namespace engine::desktop {
+
+enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial360 };
+
+struct UiRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // screen pixels
+};
+
+struct ImageDraw {
+    UiRect rect;
+    Rgba color;
+    GLuint texture = 0;  // 0: solid colour
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    float cornerRadius = 0;  // pixels; rounded rectangle when > 0
+    FillMethod fill = FillMethod::None;
+    float fillAmount = 1;
+    // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    // Rotation in degrees about the rectangle's centre (counter-clockwise on screen).
+    float rotation = 0;
+    const CustomShader* shader = nullptr;
+    const void* shaderParams = nullptr;
+};
+
+enum class TextAlign : std::uint8_t { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+                                      LowerLeft, LowerCenter, LowerRight };
+
+struct TextDraw {
+    UiRect rect;
+    std::string_view text;
+    float size = 32;  // pixels (the em height)
+    Rgba color;
+    TextAlign align = TextAlign::MiddleCenter;
+    bool wrap = true;
+    // A dark edge around the glyphs (counter-style digits); width in pixels, 0 for none.
+    float outlineWidth = 0;
+    Rgba outlineColor{0, 0, 0, 0.6f};
+    // Scales the text down to fit the rectangle's width instead of wrapping.
+    bool shrinkToFit = false;
+};
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool Init(const FontAtlas* font);
+    void Begin(int screenWidth, int screenHeight, float time);
+    void DrawImage(const ImageDraw& image);
+    void DrawText(const TextDraw& text);
+    void End();
+
+    // A program for a custom UI shader from a fragment source in the standard interface.
+    GLuint BuildCustomProgram(const char* name, const char* fragmentSource);
+
+    int LastDrawCalls() const { return drawCalls_; }
+    const FontAtlas* Font() const { return font_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float localX, localY;  // pixels from the rectangle's centre
+        std::uint8_t color[4];
+        float halfWidth, halfHeight, radius, mode;
+        float fillAmount, fillOrigin, fillClockwise, fillMethod;
+    };
+    struct Batch {
+        GLuint texture;
+        const CustomShader* shader;
+        const void* shaderParams;
+        std::size_t firstIndex;
+        std::size_t indexCount;
+    };
+    void PushQuad(const float corners[4][2], const float uvs[4][2], const float local[4][2], const Vertex& common,
+                  GLuint texture, const CustomShader* shader, const void* params);
+    void Flush();
+
+    const FontAtlas* font_ = nullptr;
+    GLuint program_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t quadCapacity_ = 0;
+    GLuint whiteTexture_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    std::vector<std::size_t> lineStarts_;  // text layout scratch
+    std::vector<float> lineWidths_;
+    int width_ = 1, height_ = 1;
+    float time_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace engine::desktop
