@@ -4,8 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -18,43 +16,7 @@ std::atomic<bool> gTerminate{false};
 
 void OnTerminateSignal(int) { gTerminate.store(true); }
 
-bool ParseSize(const char* text, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
-    width = w;
-    height = h;
-    return true;
-}
-
 }  // namespace
-
-DesktopArgs ParseDesktopArgs(int argc, char** argv) {
-    DesktopArgs args;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(a, "--window") == 0) {
-            if (!hasValue || !ParseSize(argv[++i], args.window.width, args.window.height))
-                args.error = "--window wants a size such as 540x960";
-        } else if (std::strcmp(a, "--screenshot") == 0) {
-            if (!hasValue)
-                args.error = "--screenshot wants a file name";
-            else
-                args.screenshotPath = argv[++i];
-        } else if (std::strcmp(a, "--at-frame") == 0) {
-            char* end = nullptr;
-            long long n = hasValue ? std::strtoll(argv[++i], &end, 10) : 0;
-            if (!hasValue || !end || *end != '\0' || n < 1)
-                args.error = "--at-frame wants a frame number from 1";
-            else
-                args.screenshotFrame = n;
-        }
-    }
-    return args;
-}
 
 bool UseDesktop(RuntimeDesc& desc, const DesktopArgs& args) {
     DesktopOptions options = args.window;

@@ -14,11 +14,7 @@ struct DesktopArgs {
     DesktopOptions window;
     std::string screenshotPath;    // --screenshot FILE.png
     std::int64_t screenshotFrame = 1;  // --at-frame N
-    std::string error;             // set when an option this back end owns is malformed
 };
-
-// Picks out --window WxH, --screenshot FILE and --at-frame N; leaves every other argument alone.
-DesktopArgs ParseDesktopArgs(int argc, char** argv);
 
 struct LoopHooks {
     // Called before each frame's Step (a scenario script can move the pointer here).

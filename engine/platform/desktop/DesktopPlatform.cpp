@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/FrameClock.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/desktop/FrameTarget.h"
 #include "engine/platform/desktop/Gl.h"
@@ -88,7 +89,6 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
         Log::Error("the renderer did not start");
         return nullptr;
     }
-    p->startTime_ = std::chrono::steady_clock::now();
     return p;
 }
 
@@ -182,7 +182,8 @@ void DesktopPlatform::Render(World& world) {
     glClearColor(0.11f, 0.12f, 0.17f, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float time = std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime_).count();
+    // Shaders move with game time, so they stand still while the game is paused.
+    const float time = static_cast<float>(world.GetRuntime().Clock().Time());
     scene_->Render(world, target_->Width(), target_->Height(), time);
     target_->ResolveAndBlit();
 }

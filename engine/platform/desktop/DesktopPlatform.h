@@ -104,7 +104,6 @@ private:
     std::vector<Notice> handedOut_;
     std::chrono::steady_clock::time_point lastFrame_{};
     bool frameTimeStarted_ = false;
-    std::chrono::steady_clock::time_point startTime_{};
     std::int64_t presented_ = 0;
     std::string screenshotPath_;
     std::int64_t screenshotFrame_ = -1;

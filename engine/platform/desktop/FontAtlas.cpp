@@ -3,6 +3,7 @@
 #include <stb_truetype.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -87,9 +88,15 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
         return false;
     }
     fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // stb_truetype trusts its input; only a file that starts like a font reaches it.
+    auto tag = [&](const char* t) { return std::memcmp(fontData_.data(), t, 4) == 0; };
+    if (fontData_.size() < 64 || !(tag("\x00\x01\x00\x00") || tag("true") || tag("OTTO"))) {
+        Log::Error("font is not a usable TrueType file: " + path);
+        return false;
+    }
     auto* info = new stbtt_fontinfo;
     info_ = info;
-    if (fontData_.empty() || !stbtt_InitFont(info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
+    if (!stbtt_InitFont(info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
         Log::Error("font is not a usable TrueType file: " + path);
         return false;
     }

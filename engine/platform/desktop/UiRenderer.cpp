@@ -8,28 +8,29 @@ namespace engine::desktop {
 
 namespace {
 
-constexpr float kPiF = 3.14159265358979323846f;
 
 const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec2 aLocal;
+layout(location = 2) in vec3 aLocal;  // own units from the centre; z: pixels per own unit
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aShape;  // half width, half height, corner radius, mode
 layout(location = 5) in vec4 aFill;   // amount (or text edge), origin, clockwise, method
-uniform vec2 uScreenSize;
+uniform mat4 uProjection;
 out vec2 vUv;
 out vec2 vLocal;
+flat out float vPixelsPerUnit;
 out vec4 vColor;
 flat out vec4 vShape;
 flat out vec4 vFill;
 void main() {
     vUv = aUv;
-    vLocal = aLocal;
+    vLocal = aLocal.xy;
+    vPixelsPerUnit = aLocal.z;
     vColor = aColor;
     vShape = aShape;
     vFill = aFill;
-    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -37,6 +38,7 @@ const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
+flat in float vPixelsPerUnit;
 in vec4 vColor;
 flat in vec4 vShape;
 flat in vec4 vFill;
@@ -57,7 +59,7 @@ void main() {
     // Rounded rectangle (radius 0: a plain one with a soft edge pixel).
     vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-    color.a *= clamp(0.5 - dist, 0.0, 1.0);
+    color.a *= clamp(0.5 - dist * vPixelsPerUnit, 0.0, 1.0);
     if (vFill.w > 2.5) {
         // Radial fill: the visible share of the turn, measured from the origin side.
         vec2 o = vFill.y < 0.5 ? vec2(0.0, -1.0) : vFill.y < 1.5 ? vec2(1.0, 0.0) : vFill.y < 2.5 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
@@ -112,11 +114,11 @@ bool UiRenderer::Init(const FontAtlas* font) {
     glGenBuffers(1, &ibo_);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, localX)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, localX)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(4);
@@ -126,21 +128,30 @@ bool UiRenderer::Init(const FontAtlas* font) {
     glBindVertexArray(0);
     vertices_.reserve(4 * 4096);
     batches_.reserve(256);
-    lineStarts_.reserve(64);
-    lineWidths_.reserve(64);
+    lines_.reserve(64);
     return CheckGl("UiRenderer::Init");
 }
 
 void UiRenderer::Begin(int screenWidth, int screenHeight, float time) {
-    width_ = std::max(screenWidth, 1);
-    height_ = std::max(screenHeight, 1);
+    const float w = static_cast<float>(std::max(screenWidth, 1)), h = static_cast<float>(std::max(screenHeight, 1));
+    projection_ = Matrix4::Ortho(0, w, 0, h, -1, 1);
+    world_ = false;
     time_ = time;
     vertices_.clear();
     batches_.clear();
 }
 
-void UiRenderer::PushQuad(const float corners[4][2], const float uvs[4][2], const float local[4][2],
-                          const Vertex& common, GLuint texture, const CustomShader* shader, const void* params) {
+void UiRenderer::BeginWorld(const Matrix4& viewProjection, float time) {
+    projection_ = viewProjection;
+    world_ = true;
+    time_ = time;
+    vertices_.clear();
+    batches_.clear();
+}
+
+void UiRenderer::PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2],
+                          const float local[4][2], const Vertex& common, GLuint texture, const CustomShader* shader,
+                          const void* params) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().shader != shader ||
         batches_.back().shaderParams != params) {
         std::size_t first = batches_.empty() ? 0 : batches_.back().firstIndex + batches_.back().indexCount;
@@ -148,8 +159,10 @@ void UiRenderer::PushQuad(const float corners[4][2], const float uvs[4][2], cons
     }
     for (int k = 0; k < 4; ++k) {
         Vertex v = common;
-        v.x = corners[k][0];
-        v.y = corners[k][1];
+        Vector3 p = transform.MultiplyPoint3x4({corners[k][0], corners[k][1], 0});
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
         v.u = uvs[k][0];
         v.v = uvs[k][1];
         v.localX = local[k][0];
@@ -186,18 +199,14 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
             v0 = v1 - (v1 - v0) * amount;
         }
     }
-    float local[4][2] = {{r.x0 - cx, r.y0 - cy}, {r.x1 - cx, r.y0 - cy}, {r.x1 - cx, r.y1 - cy}, {r.x0 - cx, r.y1 - cy}};
-    float corners[4][2];
-    const float a = image.rotation * kPiF / 180.0f;
-    const float c = std::cos(a), s = std::sin(a);
-    for (int k = 0; k < 4; ++k) {
-        corners[k][0] = cx + local[k][0] * c - local[k][1] * s;
-        corners[k][1] = cy + local[k][0] * s + local[k][1] * c;
-    }
+    const float local[4][2] = {{r.x0 - cx, r.y0 - cy}, {r.x1 - cx, r.y0 - cy}, {r.x1 - cx, r.y1 - cy},
+                               {r.x0 - cx, r.y1 - cy}};
+    const float corners[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
     // Texture rows run top to bottom: the top edge samples v0.
     const float uvs[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     Vertex common{};
     SetColor(common.color, image.color);
+    common.pixelsPerUnit = image.pixelsPerUnit > 0 ? image.pixelsPerUnit : 1;
     common.halfWidth = hw;
     common.halfHeight = hh;
     common.radius = std::min(image.cornerRadius, std::min(hw, hh));
@@ -206,7 +215,7 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
     common.fillOrigin = static_cast<float>(image.fillOrigin);
     common.fillClockwise = image.fillClockwise ? 1.0f : 0.0f;
     common.fillMethod = static_cast<float>(image.fill);
-    PushQuad(corners, uvs, local, common, image.texture ? image.texture : whiteTexture_, image.shader,
+    PushQuad(image.transform, corners, uvs, local, common, image.texture ? image.texture : whiteTexture_, image.shader,
              image.shaderParams);
 }
 
@@ -226,56 +235,17 @@ void UiRenderer::DrawText(const TextDraw& text) {
         if (widest * size > boxWidth) size = boxWidth / widest;
     }
 
-    // Line breaking: explicit newlines, and word wrap at spaces when a line would overflow.
-    lineStarts_.clear();
-    lineWidths_.clear();
-    {
-        std::size_t lineStart = 0, lastSpace = std::string_view::npos;
-        float width = 0, widthAtSpace = 0;
-        std::uint32_t previous = 0;
-        for (std::size_t i = 0; i < text.text.size();) {
-            std::size_t at = i;
-            std::uint32_t cp = FontAtlas::NextCodepoint(text.text, i);
-            if (cp == '\n') {
-                lineStarts_.push_back(lineStart);
-                lineWidths_.push_back(width);
-                lineStart = i;
-                width = 0;
-                previous = 0;
-                lastSpace = std::string_view::npos;
-                continue;
-            }
-            float advance = f.Get(cp).advance * size + (previous ? f.Kerning(previous, cp) * size : 0);
-            if (text.wrap && !text.shrinkToFit && boxWidth > 0 && width + advance > boxWidth && cp != ' ' &&
-                lastSpace != std::string_view::npos) {
-                lineStarts_.push_back(lineStart);
-                lineWidths_.push_back(widthAtSpace);
-                lineStart = lastSpace + 1;
-                // Re-measure what follows the space on the new line.
-                width = size * f.MeasureLine(text.text.substr(lineStart, at - lineStart));
-                lastSpace = std::string_view::npos;
-                advance = f.Get(cp).advance * size;
-            }
-            if (cp == ' ') {
-                lastSpace = at;
-                widthAtSpace = width;
-            }
-            width += advance;
-            previous = cp;
-        }
-        lineStarts_.push_back(lineStart);
-        lineWidths_.push_back(width);
-    }
+    BreakLines(f, text.text, size, boxWidth, text.wrap && !text.shrinkToFit, lines_);
 
     const float lineHeight = f.LineHeight() * size;
-    const float blockHeight = lineHeight * static_cast<float>(lineStarts_.size());
+    const float blockHeight = lineHeight * static_cast<float>(lines_.size());
     const int align = static_cast<int>(text.align);
     const int column = align % 3, row = align / 3;
     // Baseline of the first line. A single centred line centres its cap height, so digits and
     // capitals sit in the middle of a button; other layouts place the lines' ascent-to-descent box.
     float baseline;
     const float capHeight = f.Get('H').y1 * size;
-    if (row == 1 && lineStarts_.size() == 1) {
+    if (row == 1 && lines_.size() == 1) {
         baseline = (text.rect.y0 + text.rect.y1) * 0.5f - capHeight * 0.5f;
     } else {
         float top;
@@ -288,23 +258,23 @@ void UiRenderer::DrawText(const TextDraw& text) {
         baseline = top - f.Ascent() * size - (lineHeight - (f.Ascent() - f.Descent()) * size) * 0.5f;
     }
 
-    const float onePixelInField = (1.0f / size) / f.DistanceRange() * 0.5f;  // field units per screen pixel
+    // The field's value changes by 0.5 over DistanceRange() font units.
+    const float fieldPerUnit = 0.5f / (f.DistanceRange() * size);
     const int passes = text.outlineWidth > 0 ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool outline = passes == 2 && pass == 0;
         Vertex common{};
         SetColor(common.color, outline ? text.outlineColor : text.color);
         common.mode = 1;
-        common.fillAmount = outline ? std::max(0.5f - text.outlineWidth * onePixelInField, 0.02f) : 0.5f;
+        common.fillAmount = outline ? std::max(0.5f - text.outlineWidth * fieldPerUnit, 0.02f) : 0.5f;
         float lineBaseline = baseline;
-        for (std::size_t line = 0; line < lineStarts_.size(); ++line) {
-            std::size_t begin = lineStarts_[line];
-            std::size_t end = line + 1 < lineStarts_.size() ? lineStarts_[line + 1] : text.text.size();
+        for (std::size_t line = 0; line < lines_.size(); ++line) {
+            const std::size_t begin = lines_[line].begin, end = lines_[line].end;
             float penX = text.rect.x0;
             if (column == 1)
-                penX = (text.rect.x0 + text.rect.x1 - lineWidths_[line]) * 0.5f;
+                penX = (text.rect.x0 + text.rect.x1 - lines_[line].width) * 0.5f;
             else if (column == 2)
-                penX = text.rect.x1 - lineWidths_[line];
+                penX = text.rect.x1 - lines_[line].width;
             std::uint32_t previous = 0;
             for (std::size_t i = begin; i < end;) {
                 std::uint32_t cp = FontAtlas::NextCodepoint(text.text, i);
@@ -317,7 +287,7 @@ void UiRenderer::DrawText(const TextDraw& text) {
                     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
                     const float uvs[4][2] = {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}};
                     const float local[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-                    PushQuad(corners, uvs, local, common, whiteTexture_, nullptr, nullptr);
+                    PushQuad(text.transform, corners, uvs, local, common, whiteTexture_, nullptr, nullptr);
                 }
                 penX += g.advance * size;
                 previous = cp;
@@ -354,7 +324,12 @@ void UiRenderer::Flush() {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
 
-    glDisable(GL_DEPTH_TEST);
+    if (world_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -366,8 +341,7 @@ void UiRenderer::Flush() {
         GLuint program = b.shader && b.shader->program ? b.shader->program : program_;
         if (program != current) {
             glUseProgram(program);
-            glUniform2f(glGetUniformLocation(program, "uScreenSize"), static_cast<float>(width_),
-                        static_cast<float>(height_));
+            glUniformMatrix4fv(glGetUniformLocation(program, "uProjection"), 1, GL_FALSE, projection_.m);
             glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
             glUniform1i(glGetUniformLocation(program, "uGlyphs"), 1);
             glUniform1f(glGetUniformLocation(program, "uTime"), time_);

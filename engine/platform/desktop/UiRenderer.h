@@ -1,8 +1,9 @@
 #pragma once
-// Draws the user interface over the world in screen pixels (origin bottom left, y up), in the
-// order it is given. Images and text share one vertex stream and one shader: the sprite is on
-// texture unit 0 and the glyph atlas on unit 1, so a batch breaks only when the sprite texture
-// or a custom shader changes. Buffers are kept between frames.
+// Draws images and texts in the order it is given: the user interface over the world (screen
+// pixels, origin bottom left, y up) or texts placed in the world. Every element is a rectangle in
+// its own units with a matrix to the target space. Images and text share one vertex stream and
+// one shader: the sprite is on texture unit 0 and the glyph atlas on unit 1, so a batch breaks
+// only when the sprite texture or a custom shader changes. Buffers are kept between frames.
 
 #include <cstdint>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "engine/platform/desktop/FontAtlas.h"
 #include "engine/platform/desktop/Gl.h"
+#include "engine/platform/desktop/TextLayout.h"
 #include "engine/platform/desktop/WorldRenderer.h"
 
 namespace engine::desktop {
@@ -17,22 +19,22 @@ namespace engine::desktop {
 enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial360 };
 
 struct UiRect {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // screen pixels
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the element's own units
 };
 
 struct ImageDraw {
     UiRect rect;
+    Matrix4 transform;         // own units to the target space (identity: own units are pixels)
+    float pixelsPerUnit = 1;   // screen pixels per own unit, for the one-pixel soft edge
     Rgba color;
     GLuint texture = 0;  // 0: solid colour
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    float cornerRadius = 0;  // pixels; rounded rectangle when > 0
+    float cornerRadius = 0;  // own units; rounded rectangle when > 0
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;
     bool fillClockwise = true;
-    // Rotation in degrees about the rectangle's centre (counter-clockwise on screen).
-    float rotation = 0;
     const CustomShader* shader = nullptr;
     const void* shaderParams = nullptr;
 };
@@ -42,12 +44,14 @@ enum class TextAlign : std::uint8_t { UpperLeft, UpperCenter, UpperRight, Middle
 
 struct TextDraw {
     UiRect rect;
+    Matrix4 transform;
+    float pixelsPerUnit = 1;
     std::string_view text;
-    float size = 32;  // pixels (the em height)
+    float size = 32;  // own units (the em height)
     Rgba color;
     TextAlign align = TextAlign::MiddleCenter;
     bool wrap = true;
-    // A dark edge around the glyphs (counter-style digits); width in pixels, 0 for none.
+    // A dark edge around the glyphs (counter-style digits); width in own units, 0 for none.
     float outlineWidth = 0;
     Rgba outlineColor{0, 0, 0, 0.6f};
     // Scales the text down to fit the rectangle's width instead of wrapping.
@@ -62,7 +66,10 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     bool Init(const FontAtlas* font);
+    // Screen drawing: own units are pixels unless a draw's transform says otherwise.
     void Begin(int screenWidth, int screenHeight, float time);
+    // Drawing in the world: transforms give world positions; depth-tested, not depth-writing.
+    void BeginWorld(const Matrix4& viewProjection, float time);
     void DrawImage(const ImageDraw& image);
     void DrawText(const TextDraw& text);
     void End();
@@ -75,8 +82,8 @@ public:
 
 private:
     struct Vertex {
-        float x, y, u, v;
-        float localX, localY;  // pixels from the rectangle's centre
+        float x, y, z, u, v;
+        float localX, localY, pixelsPerUnit;  // own units from the rectangle's centre
         std::uint8_t color[4];
         float halfWidth, halfHeight, radius, mode;
         float fillAmount, fillOrigin, fillClockwise, fillMethod;
@@ -88,8 +95,8 @@ private:
         std::size_t firstIndex;
         std::size_t indexCount;
     };
-    void PushQuad(const float corners[4][2], const float uvs[4][2], const float local[4][2], const Vertex& common,
-                  GLuint texture, const CustomShader* shader, const void* params);
+    void PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2], const float local[4][2],
+                  const Vertex& common, GLuint texture, const CustomShader* shader, const void* params);
     void Flush();
 
     const FontAtlas* font_ = nullptr;
@@ -99,9 +106,9 @@ private:
     GLuint whiteTexture_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
-    std::vector<std::size_t> lineStarts_;  // text layout scratch
-    std::vector<float> lineWidths_;
-    int width_ = 1, height_ = 1;
+    std::vector<TextLine> lines_;  // text layout scratch
+    Matrix4 projection_;
+    bool world_ = false;
     float time_ = 0;
     int drawCalls_ = 0;
 };

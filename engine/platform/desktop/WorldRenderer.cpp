@@ -8,7 +8,8 @@ namespace engine::desktop {
 
 namespace {
 
-constexpr int kFloatsPerInstance = 24;  // model (16), colour (4), emission rgb + unlit flag (4)
+constexpr int kFloatsPerInstance = 28;  // model (16), colour (4), emission rgb + unlit flag (4), uv (4)
+constexpr int kInstanceVectors = kFloatsPerInstance / 4;
 
 // The vertex stage every world shader shares: per-vertex position, normal, uv; per-instance model
 // matrix, colour and emission.
@@ -22,6 +23,7 @@ layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aEmission;
+layout(location = 9) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
@@ -37,7 +39,7 @@ void main() {
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(s2, vec3(1e-8)));
     vWorld = world.xyz;
-    vUv = aUv;
+    vUv = aUv * aUvTransform.xy + aUvTransform.zw;
     vLocal = aPosition;
     vColor = aColor;
     vEmission = aEmission;
@@ -146,7 +148,7 @@ bool WorldRenderer::Init() {
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < kInstanceVectors; ++k) {
             GLuint location = static_cast<GLuint>(3 + k);
             glEnableVertexAttribArray(location);
             glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, kFloatsPerInstance * sizeof(float),
@@ -207,6 +209,7 @@ void WorldRenderer::Flush() {
         const MeshDraw& b = draws[y.index];
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             if (x.depth != y.depth) return x.depth > y.depth;
             return x.index < y.index;
         }
@@ -223,9 +226,10 @@ void WorldRenderer::Flush() {
     for (const SortEntry& e : order_) {
         const MeshDraw& d = draws_[e.index];
         instanceData_.insert(instanceData_.end(), d.model.m, d.model.m + 16);
-        const float extra[8] = {d.color.r,    d.color.g,    d.color.b,    d.color.a,
-                                d.emission.r, d.emission.g, d.emission.b, d.unlit ? 1.0f : 0.0f};
-        instanceData_.insert(instanceData_.end(), extra, extra + 8);
+        const float extra[12] = {d.color.r,         d.color.g,         d.color.b,         d.color.a,
+                                 d.emission.r,      d.emission.g,      d.emission.b,      d.unlit ? 1.0f : 0.0f,
+                                 d.uvTransform.x,   d.uvTransform.y,   d.uvTransform.z,   d.uvTransform.w};
+        instanceData_.insert(instanceData_.end(), extra, extra + 12);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (order_.size() > instanceCapacity_) {
@@ -278,7 +282,7 @@ void WorldRenderer::DrawRange(std::size_t begin, std::size_t end) {
     glBindVertexArray(m.vao);
     // The instance attributes start at this batch's first instance.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kInstanceVectors; ++k) {
         GLuint location = static_cast<GLuint>(3 + k);
         glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, kFloatsPerInstance * sizeof(float),
                               reinterpret_cast<void*>((begin * kFloatsPerInstance + static_cast<std::size_t>(k) * 4) *

@@ -5,6 +5,9 @@
 // back to front. All buffers are kept between frames: a warm frame allocates nothing.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -22,7 +25,9 @@ struct Rgba {
 // uniforms from the material's parameters before a batch that uses it.
 struct CustomShader {
     GLuint program = 0;
-    void (*apply)(GLuint program, const void* params) = nullptr;
+    // The shader's own texture inputs and the texture unit each is bound to (2 and up).
+    std::vector<std::pair<std::string, int>> samplers;
+    std::function<void(GLuint program, const void* params)> apply;
 };
 
 struct MeshDraw {
@@ -30,7 +35,9 @@ struct MeshDraw {
     Rgba color;
     Rgba emission{0, 0, 0, 0};  // added light (rgb); a unused
     GLuint texture = 0;  // 0: plain white
+    Vector4 uvTransform{1, 1, 0, 0};  // uv * (x, y) + (z, w)
     MeshShape mesh = MeshShape::Box;
+    int sortingOrder = 0;  // lower first, for blended surfaces
     bool transparent = false;
     bool unlit = false;
     const CustomShader* shader = nullptr;

@@ -1,15 +1,25 @@
-// The look test scene in a window: the renderers' own fixed board, coins and HUD, with the same
-// window options as the game (--window WxH, --screenshot FILE --at-frame N).
+// The renderers' fixed test scene in a window: a board, coins and a HUD drawn without any scene
+// data. Options: --window WxH, --screenshot FILE.png, --at-frame N.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/platform/desktop/DesktopApp.h"
 #include "engine/platform/desktop/TestScene.h"
 
 int main(int argc, char** argv) {
-    engine::desktop::DesktopArgs args = engine::desktop::ParseDesktopArgs(argc, argv);
-    if (!args.error.empty()) {
-        std::fprintf(stderr, "%s\n", args.error.c_str());
-        return 2;
+    engine::desktop::DesktopArgs args;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--window") == 0) {
+            if (std::sscanf(argv[i + 1], "%dx%d", &args.window.width, &args.window.height) != 2) return 2;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
+            args.screenshotPath = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--at-frame") == 0) {
+            args.screenshotFrame = std::atoll(argv[i + 1]);
+        } else {
+            std::fprintf(stderr, "usage: desktop_testscene [--window WxH] [--screenshot FILE.png --at-frame N]\n");
+            return 2;
+        }
     }
     if (!engine::desktop::DisplayAvailable()) {
         std::fprintf(stderr, "no display (DISPLAY and WAYLAND_DISPLAY are unset): the test scene needs a window\n");
@@ -20,8 +30,8 @@ int main(int argc, char** argv) {
     engine::Runtime runtime(std::move(desc));
     auto& platform = dynamic_cast<engine::desktop::DesktopPlatform&>(runtime.GetPlatform());
     engine::desktop::UseTestSceneCamera(platform.Scene());
-    platform.Scene().SetOverlay([](engine::desktop::SceneRenderer& scene, int width, int height) {
-        engine::desktop::DrawTestScene(scene, width, height, static_cast<float>(engine::Runtime::Current().Clock().Time()));
+    platform.Scene().SetOverlay([&runtime](engine::desktop::SceneRenderer& scene, int width, int height) {
+        engine::desktop::DrawTestScene(scene, width, height, static_cast<float>(runtime.Clock().Time()));
     });
     return engine::desktop::RunWindowedLoop(runtime);
 }

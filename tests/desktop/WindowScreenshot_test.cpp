@@ -1,0 +1,104 @@
+// Runs the programs in a real window under Xvfb and looks at the screenshots they write.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/platform/desktop/Png.h"
+
+namespace engine::desktop {
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0; }
+
+std::string TempDir() {
+    char pattern[] = "/tmp/quorbital-window-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+// Runs a command line under a private X server big enough for every window size tested; returns
+// the exit status.
+int RunUnderXvfb(const std::string& commandLine, const std::string& logFile) {
+    std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 2000x2000x24' " + commandLine + " >" + logFile +
+                      " 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+struct PictureFacts {
+    std::size_t distinctColours = 0;
+    double commonestShare = 1;  // share of pixels with the most frequent colour
+};
+
+PictureFacts Examine(const std::vector<std::uint8_t>& rgba) {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        ++counts[(std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) | rgba[i + 2]];
+    std::size_t most = 0;
+    for (const auto& [colour, n] : counts) most = n > most ? n : most;
+    return {counts.size(), rgba.empty() ? 1.0 : static_cast<double>(most) / static_cast<double>(rgba.size() / 4)};
+}
+
+struct Program {
+    const char* what;
+    const char* binary;
+    const char* extraArguments;
+};
+
+TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        Program program;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"test scene, portrait default", "desktop_testscene", ""}, 540, 960},
+        {{"test scene, wide window", "desktop_testscene", ""}, 1280, 720},
+        {{"test scene, full design size", "desktop_testscene", ""}, 1080, 1920},
+    };
+    const std::string dir = TempDir();
+    for (const Case& c : cases) {
+        const std::string png = dir + "/" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        const std::string log = png + ".log";
+        const std::string cmd = std::string(QUORBITAL_BINARY_DIR) + "/" + c.program.binary + " --window " +
+                                std::to_string(c.width) + "x" + std::to_string(c.height) + " --screenshot " + png +
+                                " --at-frame 3 " + c.program.extraArguments;
+        ASSERT_EQ(RunUnderXvfb(cmd, log), 0) << c.program.what << "\n" << ReadFile(log);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(ReadPng(png, w, h, rgba)) << c.program.what << ": no PNG at " << png << "\n" << ReadFile(log);
+        EXPECT_EQ(w, c.width) << c.program.what;
+        EXPECT_EQ(h, c.height) << c.program.what;
+        PictureFacts facts = Examine(rgba);
+        EXPECT_GT(facts.distinctColours, 64u) << c.program.what << ": too few colours for a drawn scene";
+        EXPECT_LT(facts.commonestShare, 0.95) << c.program.what << ": mostly one colour (blank?)";
+    }
+}
+
+TEST(WindowScreenshot, ABadScreenshotPathFailsTheRun) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = TempDir();
+    const std::string cmd = std::string(QUORBITAL_BINARY_DIR) +
+                            "/desktop_testscene --screenshot /nonexistent-dir/shot.png --at-frame 2";
+    EXPECT_EQ(RunUnderXvfb(cmd, dir + "/bad.log"), 1) << ReadFile(dir + "/bad.log");
+}
+
+}  // namespace
+}  // namespace engine::desktop
