@@ -23,10 +23,12 @@ std::string TempDir() {
 }
 
 // Runs a command line under a private X server big enough for every window size tested; returns
-// the exit status.
+// the exit status. In a sanitizer build the program's leak check is off: the GL driver and the X
+// libraries it loads keep allocations to the end on purpose, and their modules are unloaded before
+// the report, so they cannot be told apart from ours (our own code's leaks show in the unit tests).
 int RunUnderXvfb(const std::string& commandLine, const std::string& logFile) {
-    std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 2000x2000x24' " + commandLine + " >" + logFile +
-                      " 2>&1";
+    std::string cmd = "ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' " +
+                      commandLine + " >" + logFile + " 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/desktop/OpenAlAudioDevice.h"
 
 namespace engine::desktop {
 
@@ -20,11 +21,12 @@ void OnTerminateSignal(int) { gTerminate.store(true); }
 
 bool UseDesktop(RuntimeDesc& desc, const DesktopArgs& args) {
     DesktopOptions options = args.window;
-    if (options.assetDir.empty()) options.assetDir = desc.assetDir;
+    if (options.assetDir.empty()) options.assetDir = desc.assetDir.empty() ? QUORBITAL_ASSET_DIR : desc.assetDir;
     std::unique_ptr<DesktopPlatform> platform = DesktopPlatform::Create(options);
     if (!platform) return false;
     if (!args.screenshotPath.empty()) platform->RequestScreenshot(args.screenshotPath, args.screenshotFrame);
     desc.platform = std::move(platform);
+    if (!desc.audio) desc.audio = std::make_unique<OpenAlAudioDevice>(options.assetDir);
     return true;
 }
 
