@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/FrameClock.h"
 #include "engine/core/Runtime.h"
@@ -82,6 +83,8 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     std::snprintf(line, sizeof line, "window %dx%d, %s on %s", p->metrics_.framebufferWidth,
                   p->metrics_.framebufferHeight, version ? version : "?", renderer ? renderer : "?");
     Log::Info(line);
+    p->softwareRenderer_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                        std::strstr(renderer, "SwiftShader"));
 
     p->scene_ = std::make_unique<SceneRenderer>(p->options_.assetDir);
     p->target_ = std::make_unique<FrameTarget>();
@@ -177,7 +180,9 @@ Vector2 DesktopPlatform::ScreenSize() const {
 }
 
 void DesktopPlatform::Render(World& world) {
-    target_->Ensure(metrics_.framebufferWidth, metrics_.framebufferHeight, options_.samples);
+    int samples = options_.samples;
+    if (samples < 0) samples = softwareRenderer_ && screenshotFrame_ < 0 ? 0 : 4;
+    target_->Ensure(metrics_.framebufferWidth, metrics_.framebufferHeight, samples);
     target_->BindForDrawing();
     glClearColor(0.11f, 0.12f, 0.17f, 1.0f);
     glClearDepthf(1.0f);

@@ -25,7 +25,9 @@ struct DesktopOptions {
     int height = 960;
     std::string title = "Quorbital";
     std::string assetDir;  // empty: the source tree's assets/
-    int samples = 4;       // multisampling of the off-screen frame
+    // Multisampling of the off-screen frame; -1: 4 on a graphics card, none on a software renderer
+    // (where it doubles the frame's cost), except for a screenshot.
+    int samples = -1;
     bool vsync = true;     // asked for; the loop caps itself anyway
 };
 
@@ -110,6 +112,7 @@ private:
     bool screenshotWritten_ = false;
     bool screenshotFailed_ = false;
     std::vector<std::uint8_t> pixels_;
+    bool softwareRenderer_ = false;
 };
 
 }  // namespace engine::desktop

@@ -1,6 +1,7 @@
 #pragma once
-// The off-screen frame: the scene is drawn into a multisampled buffer, resolved into a plain one
-// (which screenshots read, whatever part of the window is visible), and copied to the window.
+// The off-screen frame: the scene is drawn into a plain buffer (which screenshots read, whatever
+// part of the window is visible) and copied to the window. With multisampling it is drawn into a
+// multisampled buffer first and resolved into the plain one.
 
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace engine::desktop {
 
@@ -34,7 +35,9 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 300 es
+// One source, four programs: llvmpipe (and many phone GPUs) pay for both sides of a branch, so
+// text, plain colour, sprites and radial fills each get a program with only their own work.
+const char* kUiFragmentBody = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -47,32 +50,43 @@ uniform sampler2D uGlyphs;
 out vec4 fragColor;
 const float PI = 3.14159265;
 void main() {
-    if (vShape.w > 0.5) {
-        // Text: a distance field sharpened to about one screen pixel.
-        float d = texture(uGlyphs, vUv).r;
-        float w = max(fwidth(d), 1e-4) * 0.7;
-        float alpha = clamp((d - vFill.x) / (2.0 * w) + 0.5, 0.0, 1.0);
-        fragColor = vec4(vColor.rgb, vColor.a * alpha);
-        return;
-    }
+#if MODE_TEXT
+    // A distance field sharpened to about one screen pixel.
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d), 1e-4) * 0.7;
+    float alpha = clamp((d - vFill.x) / (2.0 * w) + 0.5, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+#else
+#if TEXTURED
     vec4 color = texture(uTexture, vUv) * vColor;
+#else
+    vec4 color = vColor;
+#endif
     // Rounded rectangle (radius 0: a plain one with a soft edge pixel).
     vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
     color.a *= clamp(0.5 - dist * vPixelsPerUnit, 0.0, 1.0);
-    if (vFill.w > 2.5) {
-        // Radial fill: the visible share of the turn, measured from the origin side.
-        vec2 o = vFill.y < 0.5 ? vec2(0.0, -1.0) : vFill.y < 1.5 ? vec2(1.0, 0.0) : vFill.y < 2.5 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
-        vec2 p = vLocal / max(vShape.xy, vec2(1e-4));
-        float a = atan(o.x * p.y - o.y * p.x, dot(o, p));  // counter-clockwise from o
-        if (vFill.z > 0.5) a = -a;
-        if (a < 0.0) a += 2.0 * PI;
-        if (a > vFill.x * 2.0 * PI) discard;
-    }
-    if (color.a <= 0.0) discard;
+#if RADIAL
+    // The visible share of the turn, measured from the origin side.
+    vec2 o = vFill.y < 0.5 ? vec2(0.0, -1.0) : vFill.y < 1.5 ? vec2(1.0, 0.0) : vFill.y < 2.5 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+    vec2 p = vLocal / max(vShape.xy, vec2(1e-4));
+    float a = atan(o.x * p.y - o.y * p.x, dot(o, p));  // counter-clockwise from o
+    if (vFill.z > 0.5) a = -a;
+    if (a < 0.0) a += 2.0 * PI;
+    if (a > vFill.x * 2.0 * PI) discard;
+#endif
     fragColor = color;
+#endif
 }
 )";
+
+std::string UiVariant(bool text, bool textured, bool radial) {
+    std::string source = "#version 300 es\n";
+    source += text ? "#define MODE_TEXT 1\n" : "#define MODE_TEXT 0\n";
+    source += textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+    source += radial ? "#define RADIAL 1\n" : "#define RADIAL 0\n";
+    return source + kUiFragmentBody;
+}
 
 void SetColor(std::uint8_t out[4], const Rgba& c) {
     auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -88,7 +102,8 @@ UiRenderer::~UiRenderer() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
-    if (program_) glDeleteProgram(program_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
@@ -98,8 +113,12 @@ GLuint UiRenderer::BuildCustomProgram(const char* name, const char* fragmentSour
 
 bool UiRenderer::Init(const FontAtlas* font) {
     font_ = font;
-    program_ = BuildProgram("ui", kUiVertex, kUiFragment);
-    if (!program_) return false;
+    const char* names[kVariantCount] = {"ui-text", "ui-solid", "ui-sprite", "ui-radial"};
+    for (int v = 0; v < kVariantCount; ++v) {
+        std::string source = UiVariant(v == kText, v == kSprite || v == kRadial, v == kRadial);
+        programs_[v] = BuildProgram(names[v], kUiVertex, source.c_str());
+        if (!programs_[v]) return false;
+    }
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
@@ -150,12 +169,12 @@ void UiRenderer::BeginWorld(const Matrix4& viewProjection, float time) {
 }
 
 void UiRenderer::PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2],
-                          const float local[4][2], const Vertex& common, GLuint texture, const CustomShader* shader,
-                          const void* params) {
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().shader != shader ||
-        batches_.back().shaderParams != params) {
+                          const float local[4][2], const Vertex& common, int variant, GLuint texture,
+                          const CustomShader* shader, const void* params) {
+    if (batches_.empty() || batches_.back().variant != variant || batches_.back().texture != texture ||
+        batches_.back().shader != shader || batches_.back().shaderParams != params) {
         std::size_t first = batches_.empty() ? 0 : batches_.back().firstIndex + batches_.back().indexCount;
-        batches_.push_back({texture, shader, params, first, 0});
+        batches_.push_back({variant, texture, shader, params, first, 0});
     }
     for (int k = 0; k < 4; ++k) {
         Vertex v = common;
@@ -215,8 +234,10 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
     common.fillOrigin = static_cast<float>(image.fillOrigin);
     common.fillClockwise = image.fillClockwise ? 1.0f : 0.0f;
     common.fillMethod = static_cast<float>(image.fill);
-    PushQuad(image.transform, corners, uvs, local, common, image.texture ? image.texture : whiteTexture_, image.shader,
-             image.shaderParams);
+    // Solid images share one batch whatever texture was bound before them.
+    const int variant = image.fill == FillMethod::Radial360 ? kRadial : image.texture ? kSprite : kSolid;
+    const GLuint texture = image.texture ? image.texture : (image.shader ? whiteTexture_ : 0);
+    PushQuad(image.transform, corners, uvs, local, common, variant, texture, image.shader, image.shaderParams);
 }
 
 void UiRenderer::DrawText(const TextDraw& text) {
@@ -287,7 +308,7 @@ void UiRenderer::DrawText(const TextDraw& text) {
                     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
                     const float uvs[4][2] = {{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}};
                     const float local[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-                    PushQuad(text.transform, corners, uvs, local, common, whiteTexture_, nullptr, nullptr);
+                    PushQuad(text.transform, corners, uvs, local, common, kText, 0, nullptr, nullptr);
                 }
                 penX += g.advance * size;
                 previous = cp;
@@ -338,7 +359,7 @@ void UiRenderer::Flush() {
     glBindTexture(GL_TEXTURE_2D, font_ && font_->Texture() ? font_->Texture() : whiteTexture_);
     GLuint current = 0;
     for (const Batch& b : batches_) {
-        GLuint program = b.shader && b.shader->program ? b.shader->program : program_;
+        GLuint program = b.shader && b.shader->program ? b.shader->program : programs_[b.variant];
         if (program != current) {
             glUseProgram(program);
             glUniformMatrix4fv(glGetUniformLocation(program, "uProjection"), 1, GL_FALSE, projection_.m);
@@ -349,7 +370,7 @@ void UiRenderer::Flush() {
         }
         if (b.shader && b.shader->apply) b.shader->apply(program, b.shaderParams);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(b.firstIndex * sizeof(GLuint)));
         ++drawCalls_;

@@ -88,7 +88,9 @@ private:
         float halfWidth, halfHeight, radius, mode;
         float fillAmount, fillOrigin, fillClockwise, fillMethod;
     };
+    enum Variant { kText, kSolid, kSprite, kRadial, kVariantCount };
     struct Batch {
+        int variant;
         GLuint texture;
         const CustomShader* shader;
         const void* shaderParams;
@@ -96,11 +98,11 @@ private:
         std::size_t indexCount;
     };
     void PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2], const float local[4][2],
-                  const Vertex& common, GLuint texture, const CustomShader* shader, const void* params);
+                  const Vertex& common, int variant, GLuint texture, const CustomShader* shader, const void* params);
     void Flush();
 
     const FontAtlas* font_ = nullptr;
-    GLuint program_ = 0;
+    GLuint programs_[kVariantCount] = {};
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t quadCapacity_ = 0;
     GLuint whiteTexture_ = 0;

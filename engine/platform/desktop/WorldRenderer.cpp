@@ -13,6 +13,9 @@ constexpr int kInstanceVectors = kFloatsPerInstance / 4;
 
 // The vertex stage every world shader shares: per-vertex position, normal, uv; per-instance model
 // matrix, colour and emission.
+// The vertex stage every world shader shares: per-vertex position, normal, uv; per-instance model
+// matrix, colour, emission and uv transform. Light is worked out here, per vertex: the meshes are
+// flat-faced, so a directional light gives the same result as per pixel, at a fraction of the cost.
 const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,73 +28,88 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aEmission;
 layout(location = 9) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
-out vec3 vLocal;
-out vec4 vColor;
-out vec4 vEmission;
+out vec3 vLight;     // ambient + diffuse
+out float vSpecular;
+flat out vec4 vColor;
+flat out vec4 vEmission;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
     // Inverse-transpose for rotation and scale without shear: divide by the squared axis lengths.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    vNormal = n;
     vWorld = world.xyz;
     vUv = aUv * aUvTransform.xy + aUvTransform.zw;
-    vLocal = aPosition;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vLight = ambient + uLightColor * max(dot(n, uToLight), 0.0);
+    // A small highlight: the half-vector term to the 32nd power, by squaring.
+    float s = max(dot(n, normalize(uToLight + normalize(uCameraPosition - world.xyz))), 0.0);
+    s *= s; s *= s; s *= s; s *= s; s *= s;
+    vSpecular = s * 0.18;
     vColor = aColor;
     vEmission = aEmission;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kLitFragment = R"(#version 300 es
+// Lit or unlit, textured or plain: four programs from one source, so that no fragment pays for a
+// branch it does not take (llvmpipe runs both sides of one).
+const char* kStandardFragmentBody = R"(
 precision mediump float;
-in vec3 vNormal;
-in vec3 vWorld;
 in vec2 vUv;
-in vec3 vLocal;
-in vec4 vColor;
-in vec4 vEmission;
+in vec3 vLight;
+in float vSpecular;
+flat in vec4 vColor;
+flat in vec4 vEmission;
 uniform sampler2D uTexture;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
 out vec4 fragColor;
 void main() {
+#if TEXTURED
     vec4 base = texture(uTexture, vUv) * vColor;
-    if (vEmission.a > 0.5) {
-        fragColor = vec4(base.rgb + vEmission.rgb, base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    vec3 toLight = normalize(-uLightDirection);
-    float diffuse = max(dot(n, toLight), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 32.0) * 0.18;
-    vec3 color = base.rgb * (ambient + uLightColor * diffuse) + specular + vEmission.rgb;
-    fragColor = vec4(color, base.a);
+#else
+    vec4 base = vColor;
+#endif
+#if LIT
+    fragColor = vec4(base.rgb * vLight + vSpecular + vEmission.rgb, base.a);
+#else
+    fragColor = vec4(base.rgb + vEmission.rgb, base.a);
+#endif
 }
 )";
 
+std::string StandardVariant(bool lit, bool textured) {
+    std::string source = "#version 300 es\n";
+    source += lit ? "#define LIT 1\n" : "#define LIT 0\n";
+    source += textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+    return source + kStandardFragmentBody;
+}
+
+int VariantOf(const MeshDraw& d) { return (d.unlit ? 0 : 1) + (d.texture ? 2 : 0); }
+
 struct ProgramUniforms {
-    GLint viewProjection, texture, lightDirection, lightColor, skyAmbient, groundAmbient, cameraPosition, time;
+    GLint viewProjection, texture, toLight, lightColor, skyAmbient, groundAmbient, cameraPosition, time;
 };
 
 ProgramUniforms Locate(GLuint program) {
     return {glGetUniformLocation(program, "uViewProjection"), glGetUniformLocation(program, "uTexture"),
-            glGetUniformLocation(program, "uLightDirection"), glGetUniformLocation(program, "uLightColor"),
+            glGetUniformLocation(program, "uToLight"), glGetUniformLocation(program, "uLightColor"),
             glGetUniformLocation(program, "uSkyAmbient"),     glGetUniformLocation(program, "uGroundAmbient"),
             glGetUniformLocation(program, "uCameraPosition"), glGetUniformLocation(program, "uTime")};
 }
 
 bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
-    return a.mesh == b.mesh && a.shader == b.shader && a.texture == b.texture && a.shaderParams == b.shaderParams;
+    return a.mesh == b.mesh && a.shader == b.shader && a.texture == b.texture && a.shaderParams == b.shaderParams &&
+           (a.shader || VariantOf(a) == VariantOf(b));
 }
 
 }  // namespace
@@ -103,13 +121,18 @@ WorldRenderer::~WorldRenderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
-    if (litProgram_) glDeleteProgram(litProgram_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
 bool WorldRenderer::Init() {
-    litProgram_ = BuildProgram("world-lit", kWorldVertex, kLitFragment);
-    if (!litProgram_) return false;
+    const char* names[4] = {"world-unlit", "world-lit", "world-unlit-textured", "world-lit-textured"};
+    for (int v = 0; v < 4; ++v) {
+        std::string source = StandardVariant(v % 2 == 1, v >= 2);
+        programs_[v] = BuildProgram(names[v], kWorldVertex, source.c_str());
+        if (!programs_[v]) return false;
+    }
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -180,8 +203,8 @@ void WorldRenderer::UseProgram(GLuint program) {
     ProgramUniforms u = Locate(program);
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection_.m);
     glUniform1i(u.texture, 0);
-    Vector3 d = light_.direction.Normalized();
-    glUniform3f(u.lightDirection, d.x, d.y, d.z);
+    Vector3 d = -light_.direction.Normalized();
+    glUniform3f(u.toLight, d.x, d.y, d.z);
     glUniform3f(u.lightColor, light_.color.r, light_.color.g, light_.color.b);
     glUniform3f(u.skyAmbient, light_.skyAmbient.r, light_.skyAmbient.g, light_.skyAmbient.b);
     glUniform3f(u.groundAmbient, light_.groundAmbient.r, light_.groundAmbient.g, light_.groundAmbient.b);
@@ -214,6 +237,7 @@ void WorldRenderer::Flush() {
             return x.index < y.index;
         }
         if (a.shader != b.shader) return a.shader < b.shader;
+        if (!a.shader && VariantOf(a) != VariantOf(b)) return VariantOf(a) < VariantOf(b);
         if (a.shaderParams != b.shaderParams) return a.shaderParams < b.shaderParams;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
@@ -265,7 +289,7 @@ void WorldRenderer::Flush() {
 
 void WorldRenderer::DrawRange(std::size_t begin, std::size_t end) {
     const MeshDraw& d = draws_[order_[begin].index];
-    GLuint program = d.shader && d.shader->program ? d.shader->program : litProgram_;
+    GLuint program = d.shader && d.shader->program ? d.shader->program : programs_[VariantOf(d)];
     if (program != currentProgram_) UseProgram(program);
     if (d.shader && d.shader->apply) d.shader->apply(program, d.shaderParams);
     glActiveTexture(GL_TEXTURE0);

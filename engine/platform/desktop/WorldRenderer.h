@@ -88,7 +88,7 @@ private:
     MeshBuffers meshes_[static_cast<int>(MeshShape::Count)];
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;  // in instances
-    GLuint litProgram_ = 0;
+    GLuint programs_[4] = {};  // unlit, lit, unlit textured, lit textured
     GLuint whiteTexture_ = 0;
     std::vector<MeshDraw> draws_;
     std::vector<SortEntry> order_;
