@@ -1,6 +1,7 @@
 #include "app/WindowedRun.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Runtime.h"
 #if QUORBITAL_HAS_DESKTOP
@@ -26,10 +27,9 @@ int RunWindowedIfPossible(const Options& options) {
         return -1;
     }
     engine::Runtime runtime(std::move(desc));
-    // The same world as the headless run builds.
-    engine::World& world = runtime.GetWorld();
-    engine::SceneObject* board = world.Create("model_game");
-    world.Create("KeyboardSlots", board);
+    // Until the game's own start-up scene exists, the window shows the board's scene data.
+    std::string error;
+    if (!runtime.Scenes().LoadScene("board", &error)) std::printf("The board scene did not load: %s\n", error.c_str());
     return engine::desktop::RunWindowedLoop(runtime);
 }
 #else

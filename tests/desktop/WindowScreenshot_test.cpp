@@ -74,6 +74,8 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
         {{"test scene, portrait default", "desktop_testscene", ""}, 540, 960},
         {{"test scene, wide window", "desktop_testscene", ""}, 1280, 720},
         {{"test scene, full design size", "desktop_testscene", ""}, 1080, 1920},
+        {{"the game, portrait default", "quorbital", ""}, 540, 960},
+        {{"the game, wide window", "quorbital", ""}, 1280, 720},
     };
     const std::string dir = TempDir();
     for (const Case& c : cases) {

@@ -248,6 +248,13 @@ void SceneRenderer::DrawCanvases(World& world) {
             d.color = ToRgba(image.color);
             if (!image.sprite.empty()) d.texture = textures_.Get(image.sprite).id;
             d.cornerRadius = image.cornerRadius;
+            if (image.material) {
+                const NamedShader* custom = FindShader(image.material->ShaderName());
+                if (custom && custom->ui.program) {
+                    d.shader = &custom->ui;
+                    d.shaderParams = image.material.get();
+                }
+            }
             d.fillAmount = image.fillAmount;
             if (image.fillMethod == engine::FillMethod::Horizontal) {
                 d.fill = FillMethod::Horizontal;
