@@ -309,3 +309,39 @@ TEST(HudSceneTest, LayoutAdaptsToTheScreenHeight) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(HudSceneTest, ToolAndSettingsButtonsOpenTheirDialogsWhichHoldTheGate) {
+    test::HudRun run(test::HudOptions{.coin = 1000, .boughtBlocks = 2});
+    run.Start();
+    struct Case {
+        const char* button;
+        const char* dialog;
+        const char* close;
+    };
+    const Case cases[] = {
+        {kUpBtn, "Pop/PopTools", "Pop/PopTools/Middle/CloseBtn"},
+        {"Main/LeftTop/SettintsBtn", "Pop/Setting", "Pop/Setting/CloseBtn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_FALSE(run.Ui(c.dialog)->ActiveSelf());
+        run.Tap(c.button);
+        EXPECT_TRUE(run.Ui(c.dialog)->ActiveSelf());
+        EXPECT_FALSE(GameZone::CanAction());
+        // While it is open the buy button is out of reach, and its click alone buys nothing.
+        run.Tap(kMoneyBtn);
+        MainUICtrl::Instance().MoneyBlockBtn().Click();
+        EXPECT_TRUE(run.Links().addedBlocks.empty());
+        run.Tap(c.close);
+        EXPECT_FALSE(run.Ui(c.dialog)->ActiveSelf());
+        EXPECT_TRUE(GameZone::CanAction());
+    }
+    run.Tap(kMoneyBtn);
+    EXPECT_EQ(run.Links().addedBlocks, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace game
