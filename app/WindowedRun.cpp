@@ -16,6 +16,12 @@ int RunWindowedIfPossible(const Options& options) {
         std::printf("No display (DISPLAY and WAYLAND_DISPLAY are unset): running headless.\n");
         return -1;
     }
+    if (!options.scriptPath.empty()) {
+        // Scripts drive the pointer through the game's scenario host, which the window does not
+        // have yet; a screenshot taken without the script would show the wrong thing.
+        std::fprintf(stderr, "quorbital: --script is played by the headless run only, for now (add --headless)\n");
+        return 2;
+    }
     engine::desktop::DesktopArgs args;
     args.window.width = options.windowWidth;
     args.window.height = options.windowHeight;

@@ -242,20 +242,29 @@ CAMERA_FOV = 45.0
 UI_WORLD_ROT = qeuler(90, 0, 0)
 UI_SCALE = 0.001
 
-# A colour per block value, dark to light around the wheel so that neighbours differ.
-BLOCK_TINTS = {
-    1: (0.95, 0.85, 0.35), 2: (0.98, 0.60, 0.25), 4: (0.93, 0.35, 0.30), 8: (0.85, 0.30, 0.55),
-    16: (0.62, 0.35, 0.80), 32: (0.38, 0.42, 0.90), 64: (0.25, 0.65, 0.92),
-    128: (0.22, 0.78, 0.70), 256: (0.35, 0.80, 0.38), 512: (0.70, 0.85, 0.30),
-    1024: (0.95, 0.75, 0.55), 2048: (0.80, 0.80, 0.85), 4096: (1.00, 0.90, 0.60),
-}
+# A colour per block value (docs/look.md): big hue jumps that alternate light and dark, so that a
+# merge pair and its result never look alike.
+def _hex(h):
+    return (int(h[0:2], 16) / 255, int(h[2:4], 16) / 255, int(h[4:6], 16) / 255)
+
+
+BLOCK_TINTS = {v: _hex(h) for v, h in {
+    1: "F2C94C", 2: "EB5757", 4: "2F80ED", 8: "6FCF97", 16: "BB6BD9", 32: "F7A072", 64: "56CCF2",
+    128: "E0457B", 256: "27AE60", 512: "9B51E0", 1024: "F2994A", 2048: "1ABC9C", 4096: "E8ECF5",
+}.items()}
+
+
+def label_color(tint):
+    """Dark print on light tiles, white print on dark ones."""
+    luma = 0.299 * tint[0] + 0.587 * tint[1] + 0.114 * tint[2]
+    return (0.10, 0.10, 0.14, 1) if luma > 0.62 else (1, 1, 1, 1)
 
 MATERIALS = {
     "board_frame": {"color": [0.20, 0.22, 0.28, 1]},
     "board_plate": {"color": [0.13, 0.14, 0.18, 1]},
     "cell": {"color": [0.30, 0.33, 0.40, 1]},
     "inlet": {"color": [0.95, 0.75, 0.20, 1]},
-    "block_base": {"color": [1, 1, 1, 1], "shader": "lit"},
+    "block_base": {"color": [1, 1, 1, 1], "shader": "lit", "params": {"_Glow": 0.15}},
     "block_disable": {"color": [0.45, 0.45, 0.50, 1], "shader": "lit"},
     "slot": {"color": [0.24, 0.26, 0.32, 1]},
     "caidai": {"color": [1.0, 0.85, 0.3, 0.8], "alphaBlend": True},
@@ -302,8 +311,8 @@ def build_block(value, parent, active=True):
     ui = ui_anchor("UI", ui_t, (0, 0, 0))
     Obj("Parent", parent=ui).add(rect((160, 80)))
     label = Obj("Value", parent=ui)
-    label.add(rect((180, 120))).add(text(str(value), 64 if value < 1000 else 48,
-                                         (0.1, 0.1, 0.12, 1)))
+    size = 84 if value < 100 else 68 if value < 1000 else 54
+    label.add(rect((190, 120))).add(text(str(value), size, label_color(BLOCK_TINTS[value])))
     return root
 
 

@@ -284,6 +284,7 @@ void WorldRenderer::Flush() {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }
 
@@ -298,8 +299,13 @@ void WorldRenderer::DrawRange(std::size_t begin, std::size_t end) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        // Blended surfaces are mostly overlays lying on others (lock covers, glows): pulled a hair
+        // towards the camera, they win the depth test instead of flickering in stripes.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
     } else {
         glDisable(GL_BLEND);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
     const MeshBuffers& m = meshes_[static_cast<int>(d.mesh)];
