@@ -328,7 +328,9 @@ def build():
     mats = Obj("Materials", parent=prefab)
     Obj("Base", parent=mats).add(renderer("block_base"))
     Obj("Disable", parent=mats).add(renderer("block_disable"))
-    Obj("money", scale=(0.085, 0.085, 0.052), parent=prefab).add(renderer("coin"))
+    # The pile gives each coin unit scale, so the coin's size is on its child.
+    coin = Obj("money", parent=prefab)
+    Obj("Mesh", scale=(0.085, 0.085, 0.052), parent=coin).add(renderer("coin"))
     moneyui = Obj("moneyui", parent=prefab)
     moneyui.add(rect((220, 80))).add(text("$0", 56, (1.0, 0.9, 0.3, 1)))
 
@@ -383,10 +385,11 @@ def build():
     # --- expansion sign (shown in the row above the top open row)
     sign = Obj("map_more_bg", SIGN_POS_5, tag=TAG["MapExpand"], layer=LAYER["MapExpand"],
                parent=model)
-    sign.add(box_collider((0, 0, 0.07), (PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.03)))
-    Obj("Board", (0, 0, 0.07), scale=(PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02),
+    # The sign's origin is 0.08 under the surface; its face stands just above it.
+    sign.add(box_collider((0, 0, 0.09), (PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02)))
+    Obj("Board", (0, 0, 0.09), scale=(PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02),
         parent=sign).add(renderer("sign"))
-    sign_ui = ui_anchor("UI", sign, (0, 0, 0.085))
+    sign_ui = ui_anchor("UI", sign, (0, 0, 0.101))
     Obj("money_cost", parent=sign_ui).add(rect((600, 120))).add(text("$5M", 72))
 
     # --- locks: a cover over each locked rectangle

@@ -1,0 +1,36 @@
+#pragma once
+// The eight row markers beside the board: lit (under the "enable" container, "on" face shown)
+// while the row is full, dim otherwise, and hidden for rows the board does not have yet.
+
+#include <array>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+class GameModelMultipleCtrl {
+public:
+    static constexpr const char* KEY_On = "on";
+    static constexpr const char* KEY_Off = "off";
+    static constexpr const char* KEY_Prefix = "multiple_";
+
+    engine::SceneObject* cmnParent = nullptr;
+    engine::SceneObject* enableParent = nullptr;
+    int MAX = 8;
+    std::array<engine::SceneObject*, 8> multipleGos{};
+    std::array<engine::SceneObject*, 8> multipleOns{};
+    std::array<engine::SceneObject*, 8> multipleOffs{};
+
+    void Init(engine::SceneObject* cmnParent, engine::SceneObject* enableParent);
+    // An idx outside 0 … 7 is ignored by all three.
+    void MultipleVisible(int idx, bool show);
+    void MultipleEnable(int idx);
+    void MultipleDisable(int idx);
+
+private:
+    bool Valid(int idx) const { return idx >= 0 && idx < 8 && multipleGos[idx]; }
+};
+
+}  // namespace game
