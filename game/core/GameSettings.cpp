@@ -41,7 +41,9 @@ GameSettings GameSettings::Load(const std::string& dataDir, std::string& error) 
         ok = a.is_object() && Read(a, "rewardedLoadSeconds", s.ads.rewardedLoadSeconds, error) &&
              Read(a, "interstitialLoadSeconds", s.ads.interstitialLoadSeconds, error) &&
              Read(a, "fill", s.ads.fill, error) && Read(a, "loadFailureCode", s.ads.loadFailureCode, error) &&
-             Read(a, "revenuePerImpression", s.ads.revenuePerImpression, error);
+             Read(a, "revenuePerImpression", s.ads.revenuePerImpression, error) &&
+             Read(a, "rewardedVideoSeconds", s.ads.rewardedVideoSeconds, error) &&
+             Read(a, "interstitialCloseDelaySeconds", s.ads.interstitialCloseDelaySeconds, error);
         if (!ok && error.empty()) error = "settings.json: 'ads' must be an object";
     }
     if (ok && (s.cipherKey.size() != 16 || s.cipherIv.size() != 16)) {

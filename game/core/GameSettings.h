@@ -13,7 +13,9 @@ struct AdSimulationSettings {
     float interstitialLoadSeconds = 3.0f;
     bool fill = true;                      // whether loads succeed
     int loadFailureCode = 509;             // reported when fill is off
-    double revenuePerImpression = 0.02;    // in dollars
+    double revenuePerImpression = 0.02;    // in dollars; negative: impressions carry no revenue value
+    float rewardedVideoSeconds = 5.0f;     // the on-screen video's countdown to its reward
+    float interstitialCloseDelaySeconds = 2.0f;  // until an on-screen interstitial can be closed
 };
 
 struct GameSettings {

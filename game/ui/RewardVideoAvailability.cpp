@@ -1,6 +1,7 @@
 #include "game/ui/RewardVideoAvailability.h"
 
 #include "engine/core/Runtime.h"
+#include "game/ads/SDKManager.h"
 
 namespace game {
 
@@ -9,14 +10,11 @@ RewardVideoAvailability& RewardVideoAvailability::GetInstance() {
 }
 
 void RewardVideoAvailability::Register(Listener listener) {
-    listeners_.push_back(std::move(listener));
-    listeners_.back()(ready_);
+    SDKManager::RegisterRewardVideoAvailability(std::move(listener));
 }
 
-void RewardVideoAvailability::SetReady(bool ready) {
-    if (ready == ready_) return;
-    ready_ = ready;
-    for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i](ready);
+bool RewardVideoAvailability::IsReady() const {
+    return SDKManager::IsRewardVideoReady();
 }
 
 }  // namespace game

@@ -78,7 +78,8 @@ bool AdNetwork::isRewardedVideoAvailable() const {
 
 void AdNetwork::showRewardedVideo() {
     Count(Op::ShowRewardedVideo);
-    if (rewarded_ != State::Ready || presenter_->Showing()) {
+    if (rewarded_ != State::Ready || presenter_->Showing() || failNextRewardedShow_) {
+        failNextRewardedShow_ = false;
         Notice n{Kind::RvShowFailed};
         n.error = {kErrorShowWithoutAd, "Show Fail - No ads to show"};
         Queue(std::move(n));

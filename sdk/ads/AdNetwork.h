@@ -93,6 +93,8 @@ public:
     // How the next rewarded videos end in a headless run, until changed. Granted and ClosedEarly
     // make a video available at once (with fill); NoVideo takes it away until another answer.
     void SetNextRewardAnswer(RewardAnswer answer);
+    // The next rewarded show fails (show-failed notice, the video stays available).
+    void FailNextRewardedShow() { failNextRewardedShow_ = true; }
     // Queues a notice as if the network had sent it (for tests and tools).
     void InjectImpression(const ImpressionData& impression);
     void InjectRewardedVideoShowFailed(const AdError& error);
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<AdPresenter> presenter_;
     AdNetworkSettings settings_;
     RewardAnswer answer_ = RewardAnswer::Granted;
+    bool failNextRewardedShow_ = false;
 
     bool clientSideCallbacks_ = false;
     bool initialised_ = false;

@@ -29,13 +29,17 @@ TEST_F(GameSettingsTest, DefaultsWithoutAFile) {
 }
 
 TEST_F(GameSettingsTest, FileOverridesSomeValues) {
-    Write(R"({"storeHost": "http://127.0.0.1:9", "ads": {"fill": false, "loadFailureCode": 508}})");
+    Write(R"({"storeHost": "http://127.0.0.1:9", "ads": {"fill": false, "loadFailureCode": 508,
+              "rewardedVideoSeconds": 1.5, "interstitialCloseDelaySeconds": 0}})");
     std::string error;
     GameSettings s = GameSettings::Load(dir.string(), error);
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(s.storeHost, "http://127.0.0.1:9");
     EXPECT_FALSE(s.ads.fill);
     EXPECT_EQ(s.ads.loadFailureCode, 508);
+    EXPECT_EQ(s.ads.rewardedVideoSeconds, 1.5f);
+    EXPECT_EQ(s.ads.interstitialCloseDelaySeconds, 0.0f);
+    EXPECT_EQ(s.ads.rewardedLoadSeconds, 3.0f);
     EXPECT_EQ(s.appId, "com.morvo.quorbital") << "unset values keep their defaults";
 }
 

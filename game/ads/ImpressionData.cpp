@@ -1,0 +1,60 @@
+#include "game/ads/ImpressionData.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "sdk/ads/AdTypes.h"
+
+namespace DeraZezuDOR {
+
+void ImpressionData::CopyFrom(const sdk::ImpressionData& d) {
+    auctionId = d.auctionId;
+    adUnit = d.adUnit;
+    country = d.country;
+    ab = d.ab;
+    segmentName = d.segmentName;
+    placement = d.placement;
+    adNetwork = d.adNetwork;
+    instanceName = d.instanceName;
+    instanceId = d.instanceId;
+    revenue = d.revenue;
+    precision = d.precision;
+    lifetimeRevenue = d.lifetimeRevenue;
+    encryptedCPM = d.encryptedCPM;
+    conversionValue = d.conversionValue;
+}
+
+namespace {
+
+template <class T>
+nlohmann::ordered_json Value(const std::optional<T>& v) {
+    if (!v) return nullptr;
+    if constexpr (std::is_same_v<T, double>) {
+        // JSON has no NaN or infinity; such a value is as good as absent.
+        if (!std::isfinite(*v)) return nullptr;
+    }
+    return *v;
+}
+
+}  // namespace
+
+std::string ImpressionData::ToJson() const {
+    nlohmann::ordered_json j;
+    j["auctionId"] = Value(auctionId);
+    j["adUnit"] = Value(adUnit);
+    j["country"] = Value(country);
+    j["ab"] = Value(ab);
+    j["segmentName"] = Value(segmentName);
+    j["placement"] = Value(placement);
+    j["adNetwork"] = Value(adNetwork);
+    j["instanceName"] = Value(instanceName);
+    j["instanceId"] = Value(instanceId);
+    j["revenue"] = Value(revenue);
+    j["precision"] = Value(precision);
+    j["lifetimeRevenue"] = Value(lifetimeRevenue);
+    j["encryptedCPM"] = Value(encryptedCPM);
+    j["conversionValue"] = Value(conversionValue);
+    return j.dump();
+}
+
+}  // namespace DeraZezuDOR
