@@ -15,6 +15,10 @@ public:
     // Calls the new listener at once with the current readiness, then on every change.
     void Register(Listener listener);
     bool IsReady() const;
+    // For tests and tools: the simulated network has a rewarded video ready (or none from now on),
+    // and the change reaches the listeners at once instead of at the next frame. Starts the ad
+    // wrapper if nobody has; a change to the same readiness tells nobody.
+    void SetReady(bool ready);
 };
 
 }  // namespace game

@@ -2,33 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "game/ads/SDKManager.h"
+#include "game/ui/RewardVideoAvailability.h"
 #include "game/ui/UiTestKit.h"
-#include "sdk/ads/AdNetwork.h"
 
 namespace game {
 namespace {
 
 using test::UiRun;
 
-// Readiness comes from the ad network: a test says whether a video is there, and the network's
-// notice is delivered at once (as it would be at the next frame's delivery point).
-struct Videos {
-    Videos() {
-        SDKManager::Start();
-        SetReady(false);
-    }
-    void SetReady(bool ready) {
-        sdk::AdNetwork& network = sdk::AdNetwork::Instance();
-        network.SetNextRewardAnswer(ready ? sdk::RewardAnswer::Granted : sdk::RewardAnswer::NoVideo);
-        network.Poll();
-    }
-};
-
 struct VideoMarksTest : ::testing::Test {
     UiRun run;
-    Videos videos;
     VideoAdAvailabilityUIManager& marks = VideoAdAvailabilityUIManager::GetInstance();
+    RewardVideoAvailability& videos = RewardVideoAvailability::GetInstance();
     engine::SceneObject* button = run.Make("Btn");
     engine::SceneObject* spinner = run.Make("LoadingIcon", button);
     engine::SceneObject* adIcon = run.Make("AdIcon", button);
