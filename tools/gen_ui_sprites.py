@@ -95,10 +95,10 @@ def trophy(x, y):
 
 
 def lock(x, y):
-    body = -0.85 <= y <= 0.15 and abs(x) <= 0.7
-    shackle = y > 0.15 and 0.32 <= math.hypot(x, y - 0.15) <= 0.52
-    hole = math.hypot(x, y + 0.28) <= 0.14 or (abs(x) <= 0.06 and -0.62 <= y <= -0.28)
-    return (body and not hole) or shackle
+    body = -0.9 <= y <= 0.05 and abs(x) <= 0.72
+    arch = y > 0.05 and 0.30 <= math.hypot(x, y - 0.05) <= 0.54
+    hole = math.hypot(x, y + 0.32) <= 0.15 or (abs(x) <= 0.07 and -0.68 <= y <= -0.32)
+    return (body and not hole) or arch
 
 
 SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.png": trophy, "lock.png": lock}

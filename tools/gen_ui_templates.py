@@ -124,36 +124,37 @@ def dialog(name, children):
 # ---- the upgrades panel ----
 
 def upgrade_button(name, title, desc, value, icon_color, icon_text, free, y):
-    face = [250, 150]
+    face = [230, 150]
     faces = [
-        obj("CoinCost", [rect(face), image(GREEN, 36)], [265, 0],
-            [label("Cost", "$100", 58, [0, 0], [236, 130])], active=not free),
-        obj("AdCost", [rect(face), image(VIDEO, 36)], [265, 0], [
-            part("ad_icon", [-62, 0]),
-            part("loading_icon", [-62, 0]),
-            label("Label", "GET", 48, [48, 0], [130, 100]),
+        obj("CoinCost", [rect(face), image(GREEN, 36)], [285, 0],
+            [label("Cost", "$100", 58, [0, 0], [216, 130])], active=not free),
+        obj("AdCost", [rect(face), image(VIDEO, 36)], [285, 0], [
+            part("ad_icon", [-56, 0]),
+            part("loading_icon", [-56, 0]),
+            label("Label", "GET", 48, [50, 0], [120, 100]),
         ], active=False),
     ]
     if free:
-        faces.append(obj("Free", [rect(face), image(GOLD, 36)], [265, 0],
-                         [label("Label", "FREE", 58, [0, 0], [236, 130], GOLD_TEXT)]))
+        faces.append(obj("Free", [rect(face), image(GOLD, 36)], [285, 0],
+                         [label("Label", "FREE", 58, [0, 0], [216, 130], GOLD_TEXT)]))
     children = [
         obj("Icon", [rect([150, 150]), image(icon_color, 75, raycast=False)], [-330, 0],
             [label("Glyph", icon_text, 64, [0, 0], [150, 150])]),
-        label("Name", title, 44, [-50, 62], [400, 64], LABEL, "MiddleLeft"),
-        label("Value", value, 62, [-50, 0], [400, 80], VALUE, "MiddleLeft"),
-        label("Desc", desc, 34, [-50, -62], [400, 50], MUTED, "MiddleLeft"),
+        label("Name", title, 40, [-40, 62], [420, 60], LABEL, "MiddleLeft"),
+        label("Value", value, 62, [-40, 0], [420, 80], VALUE, "MiddleLeft"),
+        label("Desc", desc, 34, [-40, -62], [420, 50], MUTED, "MiddleLeft"),
     ] + faces
     return obj(name, [rect([860, 270]), image(ROW, 40), {"type": "MyButton"}], [0, y], children)
 
 
 def pop_tools():
-    middle = panel("Middle", [940, 1280], "UPGRADES", [
-        upgrade_button("IncomeBtn", "BLOCK INCOME", "more coins per block", "+0.1", GREEN, "$", True, 290),
-        upgrade_button("SpeedBtn", "TAP SPEED", "faster automatic taps", "x1.2", "#ff9f1c", ">>", True, -10),
+    middle = panel("Middle", [940, 1180], "UPGRADES", [
+        upgrade_button("IncomeBtn", "BLOCK INCOME", "more coins per block", "+0.1", GREEN, "$", True, 260),
+        upgrade_button("SpeedBtn", "TAP SPEED", "faster automatic taps", "x1.2", "#ff9f1c", ">>", True, -40),
         upgrade_button("OfflineBtn", "OFFLINE EARNINGS", "coins while you are away", "200/h", BLUE, "Zz",
-                       False, -310),
-        part("close_button", [410, 580]),
+                       False, -340),
+        label("Note", "Free upgrades come back every day", 34, [0, -522], [860, 50], MUTED),
+        part("close_button", [410, 530]),
     ])
     return dialog("PopTools", [middle])
 
@@ -217,7 +218,7 @@ def fly_effects():
     trophy = obj("ChampionsIcon", [rect([120, 120]), image(GOLD, sprite="textures/ui/trophy.png", raycast=False)],
                  [0, 0])
     return obj("Max", [stretch()], None, [
-        obj("MoneyParent", [rect([10, 10], anchor=[0.5, 1])], [0, -110]),
+        obj("MoneyParent", [rect([10, 10], anchor=[0.5, 1])], [-230, -110]),  # the coin icon of the display
         obj("ChampionsParent", [rect([10, 10], anchor=[1, 1])], [-120, -110]),
         obj("Pool", [rect([10, 10])], [0, 0], [coin, trophy], active=False),
     ])
@@ -232,10 +233,13 @@ def fly_effects():
 
 FACE_CAMERA = [-49, 0, 0]
 LOCK_HEIGHT = -46  # just above the lock covers (0.04 high)
+OVERLAY_ORDER = 20
 
 
 def quad(name, material, size, position, rotation=None, active=True):
-    o = obj(name, [{"type": "MeshRenderer", "mesh": "Quad", "material": material}], position, active=active)
+    # Drawn after the board's own see-through surfaces (the lock covers), so that the mark is on top.
+    o = obj(name, [{"type": "MeshRenderer", "mesh": "Quad", "material": material, "sortingOrder": OVERLAY_ORDER}],
+            position, active=active)
     o["scale"] = [size[0], size[1], 1]
     if rotation:
         o["rotation"] = rotation
@@ -260,17 +264,18 @@ def in_frame(point, origin, x_degrees):
 
 
 def lock_mark(key, x, y, price):
+    # Lying flat, a mark is seen at a slant; stretching it up the board keeps it round on screen.
     if price is None:
         # Opened by a video: the video mark and a caption.
         kids = [
-            quad("Ad", "videoIcon", [120, 120], [0, 40, LOCK_HEIGHT]),
-            quad("Loading", "spinnerIcon", [110, 110], [0, 40, LOCK_HEIGHT]),
-            world_text("Caption", "VIDEO", 54, [0, -70, LOCK_HEIGHT - 2], [300, 80]),
+            quad("Ad", "videoIcon", [140, 180], [0, 50, LOCK_HEIGHT]),
+            quad("Loading", "spinnerIcon", [130, 130], [0, 50, LOCK_HEIGHT]),
+            world_text("Caption", "VIDEO", 58, [0, -75, LOCK_HEIGHT - 2], [300, 80]),
         ]
     else:
         kids = [
-            quad("Icon", "lockIcon", [120, 120], [0, 40, LOCK_HEIGHT]),
-            world_text("Price", price, 60, [0, -70, LOCK_HEIGHT - 2], [320, 80], TITLE),
+            quad("Icon", "lockIcon", [130, 170], [0, 50, LOCK_HEIGHT]),
+            world_text("Price", price, 64, [0, -75, LOCK_HEIGHT - 2], [320, 80], TITLE),
         ]
     return obj(key, [], [x, y, 0], kids)
 
