@@ -275,7 +275,7 @@ def lock_mark(key, x, y, price):
     else:
         kids = [
             quad("Icon", "lockIcon", [130, 170], [0, 50, LOCK_HEIGHT]),
-            world_text("Price", price, 64, [0, -75, LOCK_HEIGHT - 2], [320, 80], TITLE),
+            world_text("Price", price, 64, [0, -75, LOCK_HEIGHT - 2], [320, 80]),
         ]
     return obj(key, [], [x, y, 0], kids)
 
