@@ -26,11 +26,22 @@ std::string TempDir() {
 // the exit status. In a sanitizer build the program's leak check is off: the GL driver and the X
 // libraries it loads keep allocations to the end on purpose, and their modules are unloaded before
 // the report, so they cannot be told apart from ours (our own code's leaks show in the unit tests).
+std::string ReadFile(const std::string& path);
+
 int RunUnderXvfb(const std::string& commandLine, const std::string& logFile) {
     std::string cmd = "ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' " +
                       commandLine + " >" + logFile + " 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Other programs on the machine may start X servers too: a server that lost the race for its
+    // display number is started again (the program itself never ran).
+    int code = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int status = std::system(cmd.c_str());
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string log = ReadFile(logFile);
+        if (log.find("xvfb-run: error") == std::string::npos && log.find("Fatal server error") == std::string::npos)
+            break;
+    }
+    return code;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -102,6 +113,33 @@ TEST(WindowScreenshot, ABadScreenshotPathFailsTheRun) {
     const std::string cmd = std::string(QUORBITAL_BINARY_DIR) +
                             "/desktop_testscene --screenshot /nonexistent-dir/shot.png --at-frame 2";
     EXPECT_EQ(RunUnderXvfb(cmd, dir + "/bad.log"), 1) << ReadFile(dir + "/bad.log");
+}
+
+}  // namespace
+}  // namespace engine::desktop
+
+namespace engine::desktop {
+namespace {
+
+// SIGTERM while the window runs ends the game through its quit notice with exit code 0. The signal
+// is sent once the program has reported its window (from then on it is handled).
+TEST(WindowLifecycle, TerminateSignalQuitsCleanly) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = TempDir();
+    const std::string log = dir + "/run.log";
+    const std::string script = dir + "/term.sh";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fprintf(f,
+                     "\"$1\" --window 300x400 >\"$2\" 2>&1 &\n"
+                     "pid=$!\n"
+                     "for i in $(seq 1 600); do grep -q '^window ' \"$2\" && break; sleep 0.05; done\n"
+                     "kill -TERM $pid\n"
+                     "wait $pid\n");
+        std::fclose(f);
+    }
+    const std::string cmd = "sh " + script + " " + std::string(QUORBITAL_BINARY_DIR) + "/quorbital " + log;
+    EXPECT_EQ(RunUnderXvfb(cmd, dir + "/xvfb.log"), 0) << ReadFile(log) << ReadFile(dir + "/xvfb.log");
+    EXPECT_NE(ReadFile(log).find("terminate signal: quitting"), std::string::npos) << ReadFile(log);
 }
 
 }  // namespace

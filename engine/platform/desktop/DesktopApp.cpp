@@ -17,9 +17,23 @@ std::atomic<bool> gTerminate{false};
 
 void OnTerminateSignal(int) { gTerminate.store(true); }
 
+// From the moment a window is asked for, SIGTERM and SIGINT mean "quit cleanly" (a signal that
+// comes before the loop runs is kept for it).
+void InstallTerminateHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 bool UseDesktop(RuntimeDesc& desc, const DesktopArgs& args) {
+    InstallTerminateHandlers();
     DesktopOptions options = args.window;
     if (options.assetDir.empty()) options.assetDir = desc.assetDir.empty() ? QUORBITAL_ASSET_DIR : desc.assetDir;
     std::unique_ptr<DesktopPlatform> platform = DesktopPlatform::Create(options);
@@ -36,13 +50,7 @@ int RunWindowedLoop(Runtime& runtime, const LoopHooks& hooks) {
         Log::Error("the windowed loop needs the desktop platform");
         return 1;
     }
-    struct sigaction action {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    struct sigaction oldTerm {}, oldInt {};
-    sigaction(SIGTERM, &action, &oldTerm);
-    sigaction(SIGINT, &action, &oldInt);
-    gTerminate.store(false);
+    InstallTerminateHandlers();
 
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -81,8 +89,7 @@ int RunWindowedLoop(Runtime& runtime, const LoopHooks& hooks) {
     }
     if (gTerminate.load()) Log::Info("terminate signal: quitting");
     runtime.NotifyQuit();
-    sigaction(SIGTERM, &oldTerm, nullptr);
-    sigaction(SIGINT, &oldInt, nullptr);
+    gTerminate.store(false);
     return platform->ScreenshotFailed() ? 1 : 0;
 }
 
