@@ -135,7 +135,9 @@ def upgrade_button(name, title, desc, value, icon_color, icon_text, free, y):
         ], active=False),
     ]
     if free:
-        faces.append(obj("Free", [rect(face), image(GOLD, 36)], [285, 0],
+        # A band of light sweeps over the free face to draw the eye to it.
+        shine = {"type": "SetFlowTexMaterial", "tintCol": [1, 1, 1, 0.45], "speed": 1.2, "width": 0.8}
+        faces.append(obj("Free", [rect(face), image(GOLD, 36), shine], [285, 0],
                          [label("Label", "FREE", 58, [0, 0], [216, 130], GOLD_TEXT)]))
     children = [
         obj("Icon", [rect([150, 150]), image(icon_color, 75, raycast=False)], [-330, 0],
