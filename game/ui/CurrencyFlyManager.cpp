@@ -17,7 +17,24 @@ CurrencyFlyManager& CurrencyFlyManager::Instance() {
     return engine::Runtime::Current().Get<CurrencyFlyManager>();
 }
 
+CurrencyFlyManager::CurrencyFlyManager() {
+    // The icons belong to the HUD's scene, the scheduler outlives it: when the root goes, its
+    // icons go with it and a flight scheduled for them must not run.
+    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
+        if (obj == defultParent) Forget();
+    });
+}
+
+void CurrencyFlyManager::Forget() {
+    defultParent = moneyParent = championsParent = poolParent = nullptr;
+    moneyIconTemplate = championsIconTemplate = nullptr;
+    moneyIconPools.clear();
+    championsIconPools.clear();
+    ++epoch_;
+}
+
 void CurrencyFlyManager::InitUI(engine::SceneObject* root) {
+    Forget();
     defultParent = root;
     moneyParent = GameUtils::GetChild(MoneyParentName, root);
     championsParent = GameUtils::GetChild(ChampionsParentName, root);
@@ -41,8 +58,9 @@ void CurrencyFlyManager::MoneyFly() {
         engine::Vector2 to = GetRandomPos();
         tweens.LocalMove(icon, {to.x, to.y, 0}, engine::TweenDesc{.duration = MONEY_Fly_Middle});
     }
-    Scheduler().Delay(MONEY_Fly_Middle + MONEY_Middle_Stay,
-                      [this, icons = std::move(icons)] { MoneyFlyEnd(icons); });
+    Scheduler().Delay(MONEY_Fly_Middle + MONEY_Middle_Stay, [this, epoch = epoch_, icons = std::move(icons)] {
+        if (epoch == epoch_) MoneyFlyEnd(icons);
+    });
 }
 
 void CurrencyFlyManager::MoneyFlyEnd(const std::vector<engine::SceneObject*>& icons) {
@@ -63,14 +81,16 @@ void CurrencyFlyManager::ChampionsFly(std::function<void()> call) {
     icon->SetLocalPosition({0, 0, 0});
     icon->SetLocalScale({0, 0, 0});
     tweens.Scale(icon, 1, engine::TweenDesc{.duration = CHAMPIONS_Scale_Big});
-    Scheduler().Delay(CHAMPIONS_Scale_Big + CHAMPIONS_Middle_Stay, [this, icon, call = std::move(call)] {
-        SetParentKeepScreen(icon, championsParent);
-        engine::Runtime::Current().Tweens().LocalMove(
-            icon, {0, 0, 0}, engine::TweenDesc{.duration = CHAMPIONS_Fly_End}, [this, icon, call] {
-                RecycleChampions(icon);
-                if (call) call();
-            });
-    });
+    Scheduler().Delay(
+        CHAMPIONS_Scale_Big + CHAMPIONS_Middle_Stay, [this, epoch = epoch_, icon, call = std::move(call)] {
+            if (epoch != epoch_) return;
+            SetParentKeepScreen(icon, championsParent);
+            engine::Runtime::Current().Tweens().LocalMove(
+                icon, {0, 0, 0}, engine::TweenDesc{.duration = CHAMPIONS_Fly_End}, [this, icon, call] {
+                    RecycleChampions(icon);
+                    if (call) call();
+                });
+        });
 }
 
 engine::SceneObject* CurrencyFlyManager::GetMoney() {

@@ -46,6 +46,9 @@ public:
     static constexpr std::string_view ChampionsIconName = "ChampionsIcon";
 
     static CurrencyFlyManager& Instance();
+    CurrencyFlyManager();
+    CurrencyFlyManager(const CurrencyFlyManager&) = delete;
+    CurrencyFlyManager& operator=(const CurrencyFlyManager&) = delete;
 
     // Once, with "MainUI" › "Max".
     void InitUI(engine::SceneObject* root);
@@ -79,8 +82,11 @@ private:
     engine::SceneObject* Take(std::vector<engine::SceneObject*>& pool, engine::SceneObject* templ);
     void Park(std::vector<engine::SceneObject*>& pool, engine::SceneObject* target);
     void MoneyFlyEnd(const std::vector<engine::SceneObject*>& icons);
+    // Drops every object of a scene that is going away, and the flights still scheduled for them.
+    void Forget();
 
     std::uint32_t random_ = 0x9e3779b9u;  // fixed start: effects replay identically
+    std::uint32_t epoch_ = 0;             // changes when the effects' objects are dropped
 };
 
 }  // namespace game

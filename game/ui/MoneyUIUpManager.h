@@ -24,6 +24,9 @@ public:
     static constexpr std::string_view ShowParentName = "MoneyUI";
 
     static MoneyUIUpManager& Instance();
+    MoneyUIUpManager();
+    MoneyUIUpManager(const MoneyUIUpManager&) = delete;
+    MoneyUIUpManager& operator=(const MoneyUIUpManager&) = delete;
 
     // Once, by the board while it sets up: the pop-up template and the scene's hidden pool holder.
     void Init(engine::SceneObject* templ, engine::SceneObject* totalPoolTrans);

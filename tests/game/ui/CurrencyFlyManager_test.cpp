@@ -190,5 +190,36 @@ TEST(CurrencyFlyBareTest, WithoutItsObjectsNothingHappens) {
     EXPECT_FALSE(called);
 }
 
+TEST(CurrencyFlySceneTest, EffectsInFlightWhenTheHudGoesAreDroppedAndANewHudStartsClean) {
+    FlyRig rig;
+    rig.fly.MoneyFly();
+    bool arrived = false;
+    rig.fly.ChampionsFly([&] { arrived = true; });
+    rig.runtime.StepFrames(10);
+    // The scene changes mid-flight: the HUD and every icon in it go.
+    rig.world.Destroy(rig.root->Parent());
+    rig.runtime.StepFrames(120);  // the scheduled flights come due and must touch nothing
+    EXPECT_FALSE(arrived);
+    EXPECT_EQ(rig.fly.defultParent, nullptr);
+    EXPECT_TRUE(rig.fly.moneyIconPools.empty());
+
+    // The next scene's HUD.
+    engine::SceneObject* canvas = rig.world.Create("MainUI");
+    canvas->AddComponent<engine::Canvas>();
+    engine::SceneObject* max = rig.Ui("Max", canvas, {0, 0});
+    rig.Ui("MoneyParent", max, {0, 850});
+    rig.Ui("ChampionsParent", max, {400, 850});
+    engine::SceneObject* pool = rig.Ui("Pool", max, {0, 0});
+    pool->SetActive(false);
+    rig.Ui("MoneyIcon", pool, {0, 0})->SetActive(false);
+    rig.Ui("ChampionsIcon", pool, {0, 0});
+    rig.fly.InitUI(max);
+    rig.fly.MoneyFly();
+    rig.fly.ChampionsFly([&] { arrived = true; });
+    rig.runtime.StepFrames(90);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(rig.fly.moneyIconPools.size(), 10u);
+}
+
 }  // namespace
 }  // namespace game
