@@ -6,7 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "game/board/AnimationCall.h"
+#include "game/ui/AnimationCall.h"
 #include "game/foundation/GameUtils.h"
 
 namespace game {

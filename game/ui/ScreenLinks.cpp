@@ -1,6 +1,7 @@
 #include "game/ui/ScreenLinks.h"
 
 #include "engine/core/Runtime.h"
+#include "game/board/GameModelManager.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/ui/CurrencyFlyManager.h"
 #include "game/ui/GameUIManager.h"
@@ -15,11 +16,6 @@ ScreenLinkStandIns& ScreenLinkStandIns::Get() {
     return engine::Runtime::Current().Get<ScreenLinkStandIns>();
 }
 
-void ScreenLinkStandIns::ReportSlots() {
-    const bool canAdd = ScreenLinks::NotInMapCanAdd();
-    for (std::size_t i = 0; i < canAddListeners.size(); ++i) canAddListeners[i](canAdd);
-}
-
 void ScreenLinkStandIns::SetRankDataCompleted(bool completed) {
     rankDataCompleted = completed;
     for (std::size_t i = 0; i < dataStateListeners.size(); ++i) dataStateListeners[i](completed);
@@ -29,29 +25,18 @@ void ScreenLinkStandIns::ReportRank(int changeState, int newRank) {
     for (std::size_t i = 0; i < rankListeners.size(); ++i) rankListeners[i](changeState, newRank);
 }
 
-// ---- board model (stand-in until GameModelManager lands) ----
+// ---- board model ----
 
 bool ScreenLinks::NotInMapCanAdd() {
-    for (bool occupied : ScreenLinkStandIns::Get().slots)
-        if (!occupied) return true;
-    return false;
+    return GameModelManager::Instance().NotInMapCanAdd();
 }
 
 void ScreenLinks::ClickNotMoneyAddBlock(int blockValue) {
-    ScreenLinkStandIns& s = ScreenLinkStandIns::Get();
-    for (bool& occupied : s.slots)
-        if (!occupied) {
-            occupied = true;
-            s.addedBlocks.push_back(blockValue);
-            s.ReportSlots();
-            return;
-        }
+    GameModelManager::Instance().ClickNotMoneyAddBlock(blockValue);
 }
 
 void ScreenLinks::RegisterNotMapCanAddBlockCall(BoolListener listener) {
-    ScreenLinkStandIns& s = ScreenLinkStandIns::Get();
-    s.canAddListeners.push_back(std::move(listener));
-    s.canAddListeners.back()(NotInMapCanAdd());
+    GameModelManager::Instance().RegisterNotMapCanAddBlockCall(std::move(listener));
 }
 
 // ---- play control (hook until RobotFingerManager lands) ----

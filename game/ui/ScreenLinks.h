@@ -62,13 +62,6 @@ public:
 // Stand-ins for the pieces not landed yet, per run. Tests drive them; each goes away with the
 // stand-in it serves.
 struct ScreenLinkStandIns {
-    // Board: the three waiting slots (true: occupied).
-    bool slots[3] = {false, false, false};
-    std::vector<int> addedBlocks;
-    std::vector<ScreenLinks::BoolListener> canAddListeners;
-    // Reports "a block came to rest" to the listeners, with the current free-slot state.
-    void ReportSlots();
-
     // Rank data: not complete, no rank known.
     bool rankDataCompleted = false;
     std::vector<ScreenLinks::BoolListener> dataStateListeners;

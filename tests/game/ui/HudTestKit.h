@@ -1,7 +1,9 @@
 #pragma once
-// The shipped screen canvas loaded into a headless run and built by the screen manager, with
-// helpers to press UI objects by path as a player would.
+// The shipped board and both canvases in a headless run, started in the driver's order (board
+// set-up, screens, then the saved board restored and the input gate opened), with helpers to tap
+// UI objects by path as a player would.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +13,12 @@
 #include "engine/resources/Resources.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/ui/Ui.h"
+#include "game/board/GameModelManager.h"
+#include "game/board/GameModelPipeManager.h"
 #include "game/core/GameZone.h"
+#include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "game/ui/BoardUiHooks.h"
 #include "game/ui/MainUICtrl.h"
 #include "game/ui/ScreenLinks.h"
 #include "game/ui/UIManager.h"
@@ -22,8 +28,9 @@ namespace game::test {
 
 struct HudOptions {
     engine::Vector2 screen{1080, 1920};
-    float coin = -1;        // -1: the store's default (a fresh player)
-    int boughtBlocks = -1;  // blocks bought with coins so far; -1: none stored
+    float coin = -1;              // -1: the store's default (a fresh player)
+    int boughtBlocks = -1;        // blocks bought with coins so far; -1: none stored
+    const char* slots = nullptr;  // the saved waiting slots, e.g. "[1,2,4]"
 };
 
 class HudRun {
@@ -35,14 +42,33 @@ public:
         CoroutineUtils::CreatePersistent(runtime.GetWorld());
         RegisterUiComponents(runtime.GetResources().Components());
         std::string error;
-        loaded = runtime.Scenes().LoadScene("ui", &error);
+        loaded = runtime.Scenes().LoadScene("board", &error);
         if (!loaded) errors.push_back(error);
+        // The screens' part of the game scene, beside the board.
+        engine::Resources& resources = runtime.GetResources();
+        for (const char* canvas : {"ui/game_canvas", "ui/ui_canvas"}) {
+            engine::SceneObject* templ = resources.Template(canvas);
+            if (!templ) {
+                loaded = false;
+                continue;
+            }
+            runtime.GetWorld().Instantiate(*templ);
+        }
+        runtime.GetWorld().Create("UIManager")->AddComponent<UIManager>();
     }
     ~HudRun() { engine::Log::SetSink(previousSink); }
 
-    // What the game-scene driver does: build the screens, then open the input gate.
+    // What the game-scene driver does at start.
     void Start() {
+        engine::World& world = runtime.GetWorld();
+        engine::SceneObject* pool = world.Find("/GamePool");
+        if (pool) pool->SetActive(false);
+        InstallBoardUiHooks();
+        GameModelManager::Instance().Init(world.Find("/model_game"), pool);
+        GameModelPipeManager::Instance().Init(pool);
         if (UIManager* ui = UIManager::Instance()) ui->Init();
+        GameModelManager::Instance().SetGameLine(UserInfo::GetInstance().GameLine(), false);
+        GameModelManager::Instance().RestoreSavedBlocks();
         GameZone::SetCanAction(true);
         runtime.Step();
     }
@@ -63,11 +89,13 @@ public:
         platform->SetPointer(false, p);
         runtime.Step();
     }
-    ScreenLinkStandIns& Links() { return ScreenLinkStandIns::Get(); }
-    void FillSlots(bool occupied) {
-        for (bool& s : Links().slots) s = occupied;
-        Links().ReportSlots();
+    const std::array<int, 3>& Slots() { return GameModelManager::Instance().notMapBlockKeys; }
+    int FilledSlots() {
+        int n = 0;
+        for (int key : Slots()) n += key > 0 ? 1 : 0;
+        return n;
     }
+    ScreenLinkStandIns& Links() { return ScreenLinkStandIns::Get(); }
 
     engine::Runtime runtime;
     bool loaded = false;
@@ -80,6 +108,7 @@ private:
         auto store = std::make_unique<engine::MemoryPreferenceStore>();
         if (options.coin >= 0) store->SetFloat("coin", options.coin);
         if (options.boughtBlocks >= 0) store->SetInt("cmncoinbuyblockcount", options.boughtBlocks);
+        if (options.slots) store->SetString("notmapblockskey", options.slots);
         desc.store = std::move(store);
         return desc;
     }

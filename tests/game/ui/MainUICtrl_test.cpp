@@ -95,13 +95,14 @@ TEST(HudSceneTest, CoinButtonPriceAndEnablingFollowBalanceAndSlots) {
     const Case cases[] = {
         {"exactly the price, a slot free", 100, 2, false, "$100", true},
         {"one coin short", 99, 2, false, "$100", false},
+        // The saved slots are restored after the display registers: it hears each block arrive.
         {"rich but every slot taken", 100000, 2, true, "$100", false},
         {"later price shortened", 5000, 60, false, "$2.9K", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HudRun run(HudOptions{.coin = c.coin, .boughtBlocks = c.bought});
-        if (c.slotsFull) run.FillSlots(true);
+        HudRun run(
+            HudOptions{.coin = c.coin, .boughtBlocks = c.bought, .slots = c.slotsFull ? "[1,2,4]" : nullptr});
         run.Start();
         EXPECT_EQ(run.UiText(std::string(kMoneyBtn) + "/Title")->text, c.title);
         EXPECT_EQ(MainUICtrl::Instance().MoneyBlockBtn().Enable(), c.enabled);
@@ -116,25 +117,24 @@ TEST(HudSceneTest, BuyingAtExactlyThePriceLeavesZeroAndReprices) {
     UserInfo& user = UserInfo::GetInstance();
     EXPECT_EQ(user.Coin(), 0.0f);
     EXPECT_EQ(user.CmnCoinBuyBlockCount(), 3);
-    EXPECT_EQ(run.Links().addedBlocks, std::vector<int>{1});
+    EXPECT_EQ(run.Slots(), (std::array<int, 3>{1, -1, -1}));
     EXPECT_EQ(run.UiText(std::string(kMoneyBtn) + "/Title")->text, "$110");
     EXPECT_EQ(run.UiText("MainUI/Top/MoneyShow/Title")->text, "$0");
     EXPECT_TRUE(ShowsDisabled(run, kMoneyBtn));
     // A click now (disabled, not enough coins) changes nothing.
     run.Tap(kMoneyBtn);
-    EXPECT_EQ(run.Links().addedBlocks.size(), 1u);
+    EXPECT_EQ(run.FilledSlots(), 1);
     EXPECT_EQ(user.CmnCoinBuyBlockCount(), 3);
 }
 
 TEST(HudSceneTest, WithEverySlotTakenBothBlockButtonsOnlyClick) {
-    HudRun run(HudOptions{.coin = 100000, .boughtBlocks = 2});
+    HudRun run(HudOptions{.coin = 100000, .boughtBlocks = 2, .slots = "[1,2,4]"});
     int videoRequests = 0;
     GameZone::SetRewardVideoHandler([&](RewardVideoCall call) {
         ++videoRequests;
         call(true);
     });
     RewardVideoAvailability::GetInstance().SetReady(true);
-    run.FillSlots(true);
     run.Start();
     EXPECT_TRUE(ShowsDisabled(run, kMoneyBtn));
     EXPECT_TRUE(ShowsDisabled(run, kAdBtn));
@@ -142,7 +142,7 @@ TEST(HudSceneTest, WithEverySlotTakenBothBlockButtonsOnlyClick) {
     run.Tap(kAdBtn);
     EXPECT_EQ(UserInfo::GetInstance().Coin(), 100000.0f);
     EXPECT_EQ(videoRequests, 0);
-    EXPECT_TRUE(run.Links().addedBlocks.empty());
+    EXPECT_EQ(run.Slots(), (std::array<int, 3>{1, 2, 4}));
     EXPECT_EQ(static_cast<engine::RecordingAudioDevice&>(run.runtime.Audio()).PlayedClips().size(), 2u);
     // The pressed face's highlight still shows briefly.
     MainUICtrl::Instance().MoneyBlockBtn().Click();
@@ -154,25 +154,28 @@ TEST(HudSceneTest, VideoButtonFollowsBothListeners) {
     RewardVideoAvailability& videos = RewardVideoAvailability::GetInstance();
     run.Start();
     GameBaseBtn& ad = MainUICtrl::Instance().AdBlockBtn();
+    GameModelManager& board = GameModelManager::Instance();
     struct Step {
         const char* what;
-        int ready;  // -1: unchanged
-        int slotsFull;
+        std::function<void()> change;
         bool enabled;
     };
     const Step steps[] = {
-        {"no video at start", -1, -1, false},
-        {"a video becomes ready, slots free", 1, -1, true},
-        {"the slots fill up", -1, 1, false},
-        {"a slot frees and a block comes to rest", -1, 0, true},
-        {"the video goes away", 0, -1, false},
-        {"slots fill while no video", -1, 1, false},
-        {"a video while slots are full", 1, -1, false},
+        {"no video at start", [] {}, false},
+        {"a video becomes ready, slots free", [&] { videos.SetReady(true); }, true},
+        {"the slots fill up",
+         [&] {
+             for (int i = 0; i < 3; ++i) board.ClickNotMoneyAddBlock(1);
+         },
+         false},
+        {"a block leaves its slot for the board", [&] { board.RemoveNotMapBlock(0, true, true); }, true},
+        {"the video goes away", [&] { videos.SetReady(false); }, false},
+        {"the slot fills while no video", [&] { board.ClickNotMoneyAddBlock(2); }, false},
+        {"a video while slots are full", [&] { videos.SetReady(true); }, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.ready >= 0) videos.SetReady(s.ready == 1);
-        if (s.slotsFull >= 0) run.FillSlots(s.slotsFull == 1);
+        s.change();
         EXPECT_EQ(ad.Enable(), s.enabled);
         // Its video marks follow the readiness whatever the slots.
         EXPECT_EQ(run.Ui(std::string(kAdBtn) + "/AdIcon")->ActiveSelf(), videos.IsReady());
@@ -189,11 +192,11 @@ TEST(HudSceneTest, VideoButtonRequestsEvenOnItsDisabledFaceAndGrantsOnlyOnReward
     run.Tap(kAdBtn);
     ASSERT_EQ(pending.size(), 1u);
     pending[0](false);
-    EXPECT_TRUE(run.Links().addedBlocks.empty());
+    EXPECT_EQ(run.FilledSlots(), 0);
     run.Tap(kAdBtn);
     ASSERT_EQ(pending.size(), 2u);
     pending[1](true);
-    EXPECT_EQ(run.Links().addedBlocks, std::vector<int>{1});
+    EXPECT_EQ(run.Slots(), (std::array<int, 3>{1, -1, -1}));
 }
 
 TEST(HudSceneTest, ToolButtonsDoNothingButClickWhileTheGateIsClosed) {
@@ -201,7 +204,7 @@ TEST(HudSceneTest, ToolButtonsDoNothingButClickWhileTheGateIsClosed) {
     run.Start();
     GameZone::SetCanAction(false);
     run.Tap(kMoneyBtn);
-    EXPECT_TRUE(run.Links().addedBlocks.empty());
+    EXPECT_EQ(run.FilledSlots(), 0);
     EXPECT_EQ(UserInfo::GetInstance().Coin(), 1000.0f);
     EXPECT_EQ(static_cast<engine::RecordingAudioDevice&>(run.runtime.Audio()).PlayedClips(),
               std::vector<std::string>{std::string(SoundManager::Sound_UIBtnClick)});
@@ -334,13 +337,13 @@ TEST(HudSceneTest, ToolAndSettingsButtonsOpenTheirDialogsWhichHoldTheGate) {
         // While it is open the buy button is out of reach, and its click alone buys nothing.
         run.Tap(kMoneyBtn);
         MainUICtrl::Instance().MoneyBlockBtn().Click();
-        EXPECT_TRUE(run.Links().addedBlocks.empty());
+        EXPECT_EQ(run.FilledSlots(), 0);
         run.Tap(c.close);
         EXPECT_FALSE(run.Ui(c.dialog)->ActiveSelf());
         EXPECT_TRUE(GameZone::CanAction());
     }
     run.Tap(kMoneyBtn);
-    EXPECT_EQ(run.Links().addedBlocks, std::vector<int>{1});
+    EXPECT_EQ(run.FilledSlots(), 1);
 }
 
 }  // namespace
