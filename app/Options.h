@@ -19,6 +19,8 @@ struct Options {
     std::string screenshotPath;
     int atFrame = -1;
     bool help = false;
+    // No window and nothing asked of the headless runner: play the built-in demo in memory.
+    bool demo = false;
 };
 
 // Parses argv; on a bad argument returns nothing with a one-line reason.

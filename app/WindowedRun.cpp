@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/GameSession.h"
 #include "engine/core/Runtime.h"
 #if QUORBITAL_HAS_DESKTOP
 #include "engine/platform/desktop/DesktopApp.h"
@@ -32,11 +33,16 @@ int RunWindowedIfPossible(const Options& options) {
         std::printf("No window could be opened on this display: running headless.\n");
         return -1;
     }
-    engine::Runtime runtime(std::move(desc));
-    // Until the game's own start-up scene exists, the window shows the board's scene data.
+    GameSessionDesc session;
+    session.dataDir = options.dataDir;
+    session.runtime = std::move(desc);
+    GameSession game(std::move(session));
     std::string error;
-    if (!runtime.Scenes().LoadScene("board", &error)) std::printf("The board scene did not load: %s\n", error.c_str());
-    return engine::desktop::RunWindowedLoop(runtime);
+    if (!game.Start(error)) {
+        std::fprintf(stderr, "quorbital: cannot start the game: %s\n", error.c_str());
+        return 1;
+    }
+    return engine::desktop::RunWindowedLoop(game.GetRuntime());
 }
 #else
 int RunWindowedIfPossible(const Options&) {

@@ -17,9 +17,14 @@ int main(int argc, char** argv) {
         std::fputs(quorbital::UsageText(), stdout);
         return 0;
     }
+    bool nothingAsked = options->scriptPath.empty() && options->frames < 0 && options->dumpPath.empty() &&
+                        options->screenshotPath.empty();
     if (!options->headless) {
         int code = quorbital::RunWindowedIfPossible(*options);
         if (code >= 0) return code;
+        // No window: with nothing else asked, a short demo that leaves the saved game alone.
+        options->demo = nothingAsked;
+        if (options->demo) std::fputs("Playing a short headless demo instead (nothing is saved).\n", stdout);
     }
     return quorbital::RunHeadless(*options);
 }

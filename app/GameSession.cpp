@@ -1,0 +1,52 @@
+#include "app/GameSession.h"
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/resources/SceneManager.h"
+#include "engine/store/DataDirectory.h"
+#include "engine/store/MemoryPreferenceStore.h"
+#include "engine/store/SqlitePreferenceStore.h"
+#include "game/GameComponents.h"
+#include "game/core/GameSettings.h"
+#include "game/foundation/CoroutineUtils.h"
+
+namespace quorbital {
+
+GameSession::GameSession(GameSessionDesc desc) {
+    dataDir_ = engine::ResolveDataDirectory(desc.dataDir);
+    engine::RuntimeDesc rd;
+    rd.platform = std::move(desc.platform);
+    rd.assetDir = std::move(desc.assetDir);
+    if (desc.memoryStore)
+        rd.store = std::make_unique<engine::MemoryPreferenceStore>();
+    else
+        rd.store = std::make_unique<engine::SqlitePreferenceStore>(engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});
+    runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
+
+    std::string settingsError;
+    game::GameSettings settings = game::GameSettings::Load(dataDir_, settingsError);
+    if (!settingsError.empty()) engine::Log::Warning(settingsError);
+    runtime_->Install(std::make_unique<game::GameSettings>(settings));
+
+    engine::PreferenceStore& store = runtime_->Store();
+    for (const Command& p : desc.prefs) {
+        if (p.prefType == "int")
+            store.SetInt(p.key, std::atoi(p.value.c_str()));
+        else if (p.prefType == "float")
+            store.SetFloat(p.key, std::strtof(p.value.c_str(), nullptr));
+        else
+            store.SetString(p.key, p.value);
+    }
+    game::RegisterGameComponents(runtime_->GetResources());
+}
+
+GameSession::~GameSession() = default;
+
+bool GameSession::Start(std::string& error) {
+    game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
+    if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
+    return true;
+}
+
+}  // namespace quorbital

@@ -1,0 +1,131 @@
+#include "app/scenario/GameScenarioHost.h"
+
+#include "engine/physics/Camera.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/board/GameModelManager.h"
+#include "game/core/GameZone.h"
+#include "game/core/UserInfo.h"
+#include "game/play/RobotFingerManager.h"
+
+namespace quorbital {
+
+bool GameScenarioHost::WorldToScreen(engine::Vector3 world, engine::Vector2& screen, std::string& why) const {
+    engine::Camera* camera = runtime_.GetPhysics().MainCamera();
+    if (!camera) {
+        why = "the scene has no camera";
+        return false;
+    }
+    engine::Vector3 s = camera->WorldToScreenPoint(world);
+    if (s.z <= 0) {
+        why = "the target is behind the camera";
+        return false;
+    }
+    screen = {s.x, s.y};
+    return true;
+}
+
+bool GameScenarioHost::ResolveTarget(const Target& t, engine::Vector2& screen, std::string& why) {
+    game::GameModelManager& model = game::GameModelManager::Instance();
+    switch (t.kind) {
+        case Target::Kind::Screen:
+            screen = {t.x, t.y};
+            return true;
+        case Target::Kind::Cell: {
+            if (t.x < 0 || t.x >= game::GameZone::MAP_MAX_SINGLE_LINE_COUNT || t.y < 0 ||
+                t.y >= game::GameZone::MAP_MAX_LINE) {
+                why = "cell " + std::to_string(static_cast<int>(t.x)) + " " + std::to_string(static_cast<int>(t.y)) +
+                      " is outside the board (columns 0-6, rows 0-7)";
+                return false;
+            }
+            if (!model.modelGo) {
+                why = "the board is not set up";
+                return false;
+            }
+            engine::Vector3 local = model.slotsCtrl.GetRealPos({t.x, t.y});
+            return WorldToScreen(model.modelGo->TransformPoint(local), screen, why);
+        }
+        case Target::Kind::Slot: {
+            engine::SceneObject* slots = model.blockNotMapParent;
+            engine::SceneObject* slot = slots ? slots->Child(static_cast<int>(t.x)) : nullptr;
+            if (!slot) {
+                why = "waiting slot " + std::to_string(static_cast<int>(t.x)) + " does not exist";
+                return false;
+            }
+            return WorldToScreen(slot->Position(), screen, why);
+        }
+        case Target::Kind::Object: {
+            engine::SceneObject* o = runtime_.GetWorld().Find(t.path);
+            if (!o) {
+                why = "no object " + t.path;
+                return false;
+            }
+            return WorldToScreen(o->Position(), screen, why);
+        }
+        case Target::Kind::Ui: {
+            // Paths start below the screen canvas (the HUD and dialogs); the game canvas comes last.
+            engine::SceneObject* found = nullptr;
+            engine::SceneObject* gameCanvas = nullptr;
+            for (engine::SceneObject* root : runtime_.GetWorld().Roots()) {
+                if (!root->GetComponent<engine::Canvas>()) continue;
+                if (root->Name() == "GameCanvas") {
+                    gameCanvas = root;
+                    continue;
+                }
+                if ((found = root->Find(t.path))) break;
+            }
+            if (!found && gameCanvas) found = gameCanvas->Find(t.path);
+            if (!found) {
+                why = "no UI object " + t.path;
+                return false;
+            }
+            if (!found->ActiveInHierarchy()) {
+                why = "UI object " + t.path + " is hidden";
+                return false;
+            }
+            engine::Vector2 centre = engine::UiSystem::LocalToScreen(*found, {0, 0});
+            if (auto* rect = found->GetComponent<engine::RectTransform>()) {
+                engine::Rect r = rect->LocalRect();
+                centre = engine::UiSystem::LocalToScreen(*found, {r.x + r.width / 2, r.y + r.height / 2});
+            }
+            screen = centre;
+            return true;
+        }
+    }
+    why = "unknown target";
+    return false;
+}
+
+bool GameScenarioHost::Call(const std::string& verb, std::string& why) {
+    if (verb == "buy-block") {
+        // What the coin buy button does.
+        game::GameModelManager& model = game::GameModelManager::Instance();
+        game::UserInfo& user = game::UserInfo::GetInstance();
+        if (!model.NotInMapCanAdd()) return true;
+        if (!user.CoinCost(static_cast<float>(game::GameZone::GetCmnMoneyBuyBlockCost()))) return true;
+        model.ClickNotMoneyAddBlock(1);
+        user.CmnCoinBuyBlockCountChange();
+        return true;
+    }
+    if (verb == "robot-finger") {
+        // What a granted video on the robot finger's button does.
+        game::RobotFingerManager& finger = game::RobotFingerManager::Instance();
+        if (finger.isRoboting) return true;
+        int t = finger.Get();
+        finger.RobotStart(static_cast<float>(t));
+        finger.OnUseRobotFinger(t);
+        return true;
+    }
+    why = "unknown call";
+    return false;
+}
+
+bool GameScenarioHost::Ad(const std::string& word, std::string& why) {
+    (void)word;
+    why = "the ad network is not part of this build yet";
+    return false;
+}
+
+}  // namespace quorbital

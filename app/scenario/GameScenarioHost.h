@@ -1,0 +1,20 @@
+#pragma once
+// Targets, calls and ad answers of scenario scripts, resolved against the running game.
+
+#include "app/scenario/ScenarioPlayer.h"
+
+namespace quorbital {
+
+class GameScenarioHost final : public ScenarioHost {
+public:
+    explicit GameScenarioHost(engine::Runtime& runtime) : runtime_(runtime) {}
+    bool ResolveTarget(const Target& target, engine::Vector2& screenPoint, std::string& why) override;
+    bool Call(const std::string& verb, std::string& why) override;
+    bool Ad(const std::string& word, std::string& why) override;
+
+private:
+    bool WorldToScreen(engine::Vector3 world, engine::Vector2& screen, std::string& why) const;
+    engine::Runtime& runtime_;
+};
+
+}  // namespace quorbital

@@ -1,0 +1,433 @@
+#include "game/play/MyTest.h"
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Camera.h"
+#include "engine/physics/Physics.h"
+#include "game/board/BlockInfo.h"
+#include "game/board/GameMergeAfterManager.h"
+#include "game/board/GameModelManager.h"
+#include "game/board/GameModelPipeManager.h"
+#include "game/core/GameSettings.h"
+#include "game/core/GameZone.h"
+#include "game/core/UserInfo.h"
+#include "game/play/PlayHooks.h"
+
+namespace game {
+
+namespace {
+struct MyTestSlot {
+    MyTest* instance = nullptr;
+};
+}  // namespace
+
+const engine::Vector2 MyTest::MapPosNone{-1, -1};
+const unsigned MyTest::MouseDownCheckLayer = GameZone::LayerMask_Block | GameZone::LayerMask_Expand |
+                                             GameZone::LayerMask_MapLock | GameZone::LayerMask_AdMaxBlock;
+const unsigned MyTest::MousingCheckAreaLayer = GameZone::LayerMask_KeyboardSlot | GameZone::LayerMask_NotInMapKeyboardSlot;
+
+MyTest* MyTest::Instance() {
+    if (!engine::Runtime::HasCurrent()) return nullptr;
+    auto* slot = engine::Runtime::Current().Find<MyTestSlot>();
+    return slot ? slot->instance : nullptr;
+}
+
+// A copied driver is a fresh driver.
+MyTest::MyTest(const MyTest& other) : engine::ComponentOf<MyTest>(other) {}
+
+MyTest::~MyTest() {
+    if (!engine::Runtime::HasCurrent()) return;
+    if (auto* slot = engine::Runtime::Current().Find<MyTestSlot>(); slot && slot->instance == this)
+        slot->instance = nullptr;
+}
+
+void MyTest::OnCreate() { GetRuntime().Get<MyTestSlot>().instance = this; }
+
+void MyTest::OnDestroy() {
+    auto* slot = GetRuntime().Find<MyTestSlot>();
+    if (slot && slot->instance == this) slot->instance = nullptr;
+}
+
+void MyTest::Start() {
+    engine::Runtime& runtime = GetRuntime();
+    mainCamera = runtime.GetPhysics().MainCamera();
+    if (mainCamera) mainCameraPos = mainCamera->Owner()->Position();
+
+    GameZone::State().APP_STORE = runtime.Get<GameSettings>().StoreListingUrl();
+
+    engine::World& world = runtime.GetWorld();
+    engine::SceneObject* pool = world.Find("/GamePool");
+    engine::SceneObject* model = world.Find("/model_game");
+    if (pool) pool->SetActive(false);
+    GameModelManager::Instance().Init(model, pool);
+    GameModelPipeManager::Instance().Init(pool);
+    PlayHooks& hooks = PlayHooks::Get();
+    PlayHooks::Call(hooks.TutorialInit);
+    PlayHooks::Call(hooks.ScreensInit);
+    Init();
+    PlayHooks::Call(hooks.AdScheduleInit);
+    if (hooks.IsInGuide && hooks.IsInGuide()) PlayHooks::Call(hooks.StartGuide);
+}
+
+void MyTest::Init() {
+    UserInfo& user = UserInfo::GetInstance();
+    GameModelManager& model = GameModelManager::Instance();
+    model.SetGameLine(user.GameLine(), false);
+    user.RegisterBlockMoreIncomeBuyCountCall([this] { BlockMoreIncomeBuyCountCall(); });
+    user.RegisterAutoClickSpeedBuyCountCall([this] { AutoClickSpeedBuyCountCall(); });
+    user.RegisterMapUnlockCall([this](const std::vector<std::string>& list) { MapUnlock(list); });
+    model.RestoreSavedBlocks();
+    GameMergeAfterManager::Instance().CheckGameShowAdMax();
+    GameZone::SetCanAction(true);
+    isAutoClick = true;
+    isAutoClickCompleted = true;
+    nowAutoClickFrame = 0;
+}
+
+void MyTest::BlockMoreIncomeBuyCountCall() {
+    GameModelManager::Instance().SetMoreIncomeValue(GameZone::GetBlockIncomeValue());
+}
+
+void MyTest::AutoClickSpeedBuyCountCall() { AutoClickFrameUsing = GameZone::GetAutoClickValue(); }
+
+void MyTest::MapUnlock(const std::vector<std::string>& list) { GameModelManager::Instance().SetMapLock(list); }
+
+void MyTest::StartAutoClick() {
+    isAutoClick = true;
+    isAutoClickCompleted = true;
+    nowAutoClickFrame = 0;
+}
+
+void MyTest::StopAutoClick() {
+    isAutoClick = false;
+    nowAutoClickFrame = 0;
+}
+
+void MyTest::ResetCanAction() { GameZone::SetCanAction(true); }
+
+void MyTest::ResetAutoClickCompleted() { isAutoClickCompleted = true; }
+
+void MyTest::Update() {
+    PlayHooks::Call(PlayHooks::Get().AdScheduleStep);
+
+    if (isAutoClick) ++nowAutoClickFrame;
+    if (isAutoClickCompleted && nowAutoClickFrame >= AutoClickFrameUsing) {
+        nowAutoClickFrame = 0;
+        isAutoClickCompleted = false;
+        GameModelManager::Instance().AutoClick(false, [this] { ResetAutoClickCompleted(); });
+    }
+
+    const engine::Input& input = GetRuntime().GetInput();
+    if (!GameZone::CanAction()) {
+        // A dialog that opened by itself blocks input while a block is lifted: the release will not
+        // be seen, so the block goes back where it came from at once. The rest of the press is ignored.
+        if (lifted_) {
+            PutBack(false);
+            ignoringPress_ = true;
+        }
+        // A press that begins while input is blocked belongs to no block, even if input opens again
+        // before the pointer is lifted.
+        if (input.GetMouseButtonDown()) {
+            ignoringPress_ = true;
+            mousingEnable = false;
+            rayClickType = RayClickType::None;
+        }
+        return;
+    }
+    if (ignoringPress_) {
+        if (input.GetMouseButtonDown()) {
+            ignoringPress_ = false;  // a new press after a lift we did not see
+        } else {
+            if (!input.GetMouseButton()) ignoringPress_ = false;
+            return;
+        }
+    }
+
+    engine::Vector2 pointer = input.MousePosition();
+    if (input.GetMouseButtonDown())
+        OnPress(pointer);
+    else if (input.GetMouseButton())
+        OnHold(pointer);
+    else if (input.GetMouseButtonUp())
+        OnRelease();
+}
+
+void MyTest::OnPress(engine::Vector2 pointer) {
+    rayClickType = RayClickType::None;
+    longPressNow = 0;
+    isLongPress = false;
+    mousingTrans = nullptr;
+    mousingBlockInfo = nullptr;
+    mousingEnable = false;
+    lifted_ = false;
+    mapAreaCanPlaceDic.clear();
+    notMapAreaCanPlaceDic.clear();
+    mousingPosState = MousingPosState::None;
+    mousingTargetPosIdxNotInMap = -1;
+    mousingNotInMapPosIdx = -1;
+
+    if (!mainCamera) return;
+    engine::RaycastHit hit;
+    if (!GetRuntime().GetPhysics().Raycast(mainCamera->ScreenPointToRay(pointer), MouseDownRayDistance,
+                                           MouseDownCheckLayer, hit))
+        return;
+    const engine::BoxCollider& collider = *hit.collider;
+    engine::SceneObject* object = hit.object;
+    if (collider.CompareTag(GameZone::Tag_Block)) {
+        engine::SceneObject* root = object->Parent() ? object->Parent()->Parent() : nullptr;
+        if (root) TakeHeldBlock(root);
+    } else if (collider.CompareTag(GameZone::Tag_MapExpand)) {
+        rayClickType = RayClickType::MapExpand;
+    } else if (collider.CompareTag(GameZone::Tag_MapLock)) {
+        rayClickType = RayClickType::MapUnlock;
+        clickMapUnlock = object->Parent() ? object->Parent()->Name() : std::string();
+    } else if (collider.CompareTag(GameZone::Tag_AdMaxBlock)) {
+        rayClickType = RayClickType::AdMaxBlock;
+    }
+}
+
+void MyTest::TakeHeldBlock(engine::SceneObject* block) {
+    BlockInfo* info = block->GetComponent<BlockInfo>();
+    if (!info) return;
+    mousingTrans = block;
+    mousingBlockInfo = info;
+    mousingTargetStartLocalPos = info->localStartPos;
+    mousingTargetValue = info->blockValue;
+    mousingTargetIsInMap = info->isInMap;
+    mousingTargetOccupyPosInMap.clear();
+    if (info->isInMap) {
+        mousingTargetBasePosInMap = info->mapPos;
+        if (const BlockData* data = GameZone::FindBlockData(info->blockValue))
+            GameModelManager::OccupiedCells(*data, info->mapPos, mousingTargetOccupyPosInMap);
+        else
+            mousingTargetOccupyPosInMap.push_back(info->mapPos);
+        mousingTargetPosIdxNotInMap = -1;
+    } else {
+        mousingTargetPosIdxNotInMap = info->notMapPosIdx;
+    }
+    engine::Vector3 p = block->Position();
+    mouseDownScreenPos = mainCamera->WorldToScreenPoint({p.x, MouseDragingY, p.z});
+    engine::Vector2 pointer = GetRuntime().GetInput().MousePosition();
+    mouseDownOffestPos = mouseDownScreenPos - engine::Vector3{pointer.x, pointer.y, 0};
+    mousingEnable = true;
+}
+
+void MyTest::LiftHeldBlock() {
+    isLongPress = true;
+    lifted_ = true;
+    mousingTrans->SetParent(nullptr, true);
+    mousingBlockInfo->SetMaterial(GameZone::Key_ModelDisableMat);
+    GameModelManager& model = GameModelManager::Instance();
+    if (mousingTargetIsInMap)
+        model.RemoveMapBlock(mousingTargetOccupyPosInMap, mousingBlockInfo, true);
+    else
+        model.RemoveNotMapBlock(mousingTargetPosIdxNotInMap, false, false);
+}
+
+void MyTest::OnHold(engine::Vector2 pointer) {
+    if (!mousingEnable || !mousingTrans) return;
+    if (!isLongPress) {
+        longPressNow += GetRuntime().Clock().DeltaTime();
+        if (longPressNow >= LongPress) LiftHeldBlock();
+        if (!isLongPress) return;
+    }
+    if (!lifted_) return;  // already dropped; waiting for the next press
+    DragTo(pointer);
+    TestTarget();
+}
+
+void MyTest::DragTo(engine::Vector2 pointer) {
+    engine::Vector3 screen{pointer.x + mouseDownOffestPos.x, pointer.y + mouseDownOffestPos.y, mouseDownScreenPos.z};
+    engine::Vector3 p = mainCamera->ScreenToWorldPoint(screen);
+    if (p.y - MouseDragingY >= 0) {
+        // Seen at a slant, a point above the floating height sits further back than it looks:
+        // push it away from the camera by its height times the tangent of the view angle.
+        engine::Vector3 toPoint = p - mainCamera->Owner()->Position();
+        float cosA = engine::Dot(toPoint.Normalized(), engine::Vector3{0, -1, 0});
+        float a = std::acos(std::fmax(-1.0f, std::fmin(1.0f, cosA))) * engine::kRad2Deg;
+        p.z += (p.y - MouseDragingY) * std::tan(a * 3.1415927f / 180.0f);
+    }
+    mousingTrans->SetPosition({p.x, MouseDragingY, p.z});
+}
+
+void MyTest::TestTarget() {
+    rayClickType = RayClickType::None;
+    mousingPosState = MousingPosState::None;
+    engine::Vector3 q = mousingTrans->Position();
+    engine::Vector3 origin = q;
+    if (q.z >= GameZone::RAY_Z)
+        origin = {q.x - mousingTargetStartLocalPos.x, q.y, q.z + mousingTargetStartLocalPos.z};
+    engine::RaycastHit hit;
+    if (GetRuntime().GetPhysics().Raycast(engine::Ray{origin, {0, -1, 0}}, MousingRayDistance, MousingCheckAreaLayer,
+                                          hit))
+        TestCollider(*hit.collider);
+    mousingBlockInfo->SetMaterial(rayClickType != RayClickType::None ? GameZone::Key_ModelBaseMat
+                                                                     : GameZone::Key_ModelDisableMat);
+}
+
+void MyTest::TestCollider(const engine::BoxCollider& collider) {
+    GameModelManager& model = GameModelManager::Instance();
+    engine::SceneObject* parent = collider.Owner()->Parent();
+    const std::string& name = parent ? parent->Name() : collider.Owner()->Name();
+    if (collider.CompareTag(GameZone::Tag_KeyboardSlot)) {
+        const auto& names = GameZone::slotsNameToMapPos();
+        auto it = names.find(name);
+        engine::Vector2 cell = it == names.end() ? MapPosNone : it->second;
+        if (cell.x < 0 || cell.y < 0) return;
+        auto key = std::make_pair(static_cast<int>(cell.x), static_cast<int>(cell.y));
+        auto cached = mapAreaCanPlaceDic.find(key);
+        bool canPlace = cached != mapAreaCanPlaceDic.end()
+                            ? cached->second
+                            : (mapAreaCanPlaceDic[key] = model.CanPlace(mousingTargetValue, cell));
+        if (canPlace) {
+            rayClickType = RayClickType::BlockPlace;
+            mousingPosState = MousingPosState::InMap;
+            mousingInMapPos = cell;
+        }
+    } else if (collider.CompareTag(GameZone::Tag_NotMapKeyboardSlot)) {
+        mousingNotInMapPosIdx = model.GetNotInMapPosByName(name);
+        auto cached = notMapAreaCanPlaceDic.find(name);
+        bool free = cached != notMapAreaCanPlaceDic.end()
+                        ? cached->second
+                        : (notMapAreaCanPlaceDic[name] = model.CanPlace(std::string_view(name)));
+        if (mousingNotInMapPosIdx >= 0) {
+            mousingPosState = MousingPosState::NotInMap;
+            if (free)
+                rayClickType = RayClickType::BlockPlace;
+            else if (mousingTargetValue <= GameZone::BLOCK_VALUE_MAX - 1 &&
+                     model.GetBlockValueByNotInMapPos(mousingNotInMapPosIdx) == mousingTargetValue)
+                rayClickType = RayClickType::BlockMerge;
+        }
+    }
+}
+
+void MyTest::OnRelease() {
+    switch (rayClickType) {
+        case RayClickType::MapExpand:
+            ExpandClick();
+            return;
+        case RayClickType::MapUnlock:
+            MapLockClick();
+            return;
+        case RayClickType::AdMaxBlock:
+            AdMaxBlockClick();
+            return;
+        default:
+            break;
+    }
+    if (!mousingEnable) return;
+    if (!isLongPress) {
+        PlayHooks& hooks = PlayHooks::Get();
+        PlayHooks::Call(hooks.PlayBlockClick);
+        PlayHooks::Call(hooks.PlayVibration);
+        GameModelManager::Instance().AutoClick(true, [this] { ResetAutoClickCompleted(); });
+        return;
+    }
+    if (!lifted_) return;
+    switch (rayClickType) {
+        case RayClickType::BlockPlace:
+            Place();
+            break;
+        case RayClickType::BlockMerge:
+            Merge();
+            break;
+        default:
+            PutBack(true);
+            break;
+    }
+}
+
+void MyTest::Place() {
+    lifted_ = false;
+    GameZone::SetCanAction(false);
+    GameModelManager& model = GameModelManager::Instance();
+    auto done = [this] { ResetCanAction(); };
+    if (mousingPosState == MousingPosState::InMap)
+        model.SetMapBlock(mousingTargetValue, mousingTrans, mousingInMapPos, true, MouseUpMoveTime, done);
+    else
+        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingNotInMapPosIdx, MouseUpMoveTime, done, true);
+    if (mousingTargetIsInMap) model.SaveMap();
+}
+
+void MyTest::Merge() {
+    lifted_ = false;
+    GameZone::SetCanAction(false);
+    GameModelManager& model = GameModelManager::Instance();
+    // The move's completion works on what this drag held, not on whatever a later press holds.
+    engine::SceneObject* block = mousingTrans;
+    BlockInfo* info = mousingBlockInfo;
+    bool fromBoard = mousingTargetIsInMap;
+    std::vector<engine::Vector2> cells = mousingTargetOccupyPosInMap;
+    int slot = mousingNotInMapPosIdx;
+    int value = mousingTargetValue;
+    model.TweenNotInMapPos(block, slot, MouseUpMoveTime, [this, block, info, fromBoard, cells, slot, value] {
+        GameModelManager& m = GameModelManager::Instance();
+        GetRuntime().GetWorld().Destroy(block);
+        if (fromBoard) m.RemoveMapBlock(cells, info, false);
+        m.RemoveNotMapBlock(slot, true, false);
+        m.NotMapAddBlock(value * 2, slot, [this] { ResetCanAction(); });
+        m.PlayNotMapEffect(slot);
+        if (fromBoard) m.SaveMap();
+        GameMergeAfterManager::Instance().OnMergeCheck(value * 2);
+    });
+}
+
+void MyTest::PutBack(bool restoreInput) {
+    lifted_ = false;
+    GameModelManager& model = GameModelManager::Instance();
+    GameModelManager::Listener done;
+    if (restoreInput) {
+        GameZone::SetCanAction(false);
+        done = [this] { ResetCanAction(); };
+    }
+    if (mousingTargetIsInMap)
+        model.SetMapBlock(mousingTargetValue, mousingTrans, mousingTargetBasePosInMap, true, MouseUpMoveTime, done);
+    else
+        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingTargetPosIdxNotInMap, MouseUpMoveTime, done,
+                             true);
+}
+
+void MyTest::ExpandClick() {
+    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    UserInfo& user = UserInfo::GetInstance();
+    int line = user.GameLine();
+    auto it = GameZone::UnlockGameLineCost.find(line + 1);
+    if (it == GameZone::UnlockGameLineCost.end()) return;
+    if (!user.CoinCost(static_cast<float>(it->second))) return;
+    user.SetGameLine(line + 1);
+    GameModelManager::Instance().ExpandGameLine();
+}
+
+void MyTest::MapLockClick() {
+    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    const MapLockData* lock = GameZone::FindMapLockData(clickMapUnlock);
+    if (!lock) return;
+    std::string key = clickMapUnlock;
+    if (lock->unlockType == UnlockType::Money) {
+        if (UserInfo::GetInstance().CoinCost(lock->unlockCost)) UserInfo::GetInstance().MapUnlock(key);
+    } else {
+        // The key is taken now: the video's answer comes frames later.
+        GameZone::ShowISRewardVideo([key](bool completed) {
+            if (completed) UserInfo::GetInstance().MapUnlock(key);
+        });
+    }
+}
+
+void MyTest::AdMaxBlockClick() {
+    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    if (!GameModelManager::Instance().NotInMapCanAdd()) return;
+    GameZone::ShowISRewardVideo([](bool completed) {
+        if (!completed) return;
+        GameModelManager& model = GameModelManager::Instance();
+        // Should the slots have filled up meanwhile, the offer stays rather than being lost.
+        if (!model.NotInMapCanAdd()) return;
+        UserInfo& user = UserInfo::GetInstance();
+        model.ClickNotMoneyAddBlock(user.MergeAdBlockValue());
+        user.SetMergeAdBlockValue(-1);
+        GameMergeAfterManager::Instance().CheckGameShowAdMax();
+    });
+}
+
+}  // namespace game

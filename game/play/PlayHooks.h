@@ -1,0 +1,35 @@
+#pragma once
+// The driver's calls into subsystems that plug into the game scene later (screens, tutorial, ad
+// schedule, sounds). Each slot is empty until its owner fills it; an empty slot does nothing, and
+// IsInGuide reports false. Reached per run through PlayHooks::Get(), so a fresh Runtime starts empty.
+
+#include <functional>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+struct PlayHooks {
+    std::function<void()> TutorialInit;
+    std::function<bool()> IsInGuide;
+    std::function<void()> StartGuide;
+    std::function<void()> ScreensInit;
+    std::function<void()> AdScheduleInit;
+    std::function<void()> AdScheduleStep;
+    // Sound and vibration of the interface.
+    std::function<void()> PlayButtonClick;
+    std::function<void()> PlayBlockClick;
+    std::function<void()> PlayVibration;
+
+    // Registers a button's video marks ("AdIcon", "LoadingIcon") with the availability marks.
+    std::function<void(engine::SceneObject* adIcon, engine::SceneObject* loadingIcon)> RegisterVideoMarks;
+
+    static PlayHooks& Get();
+    static void Call(const std::function<void()>& hook) {
+        if (hook) hook();
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// A headless game on the real scene data, driven by scenario script text.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/scenario/GameScenarioHost.h"
+#include "app/scenario/ScenarioPlayer.h"
+#include "game/board/GameModelManager.h"
+#include "game/core/GameZone.h"
+#include "game/core/UserInfo.h"
+#include "game/play/MyTest.h"
+
+namespace quorbital {
+
+class GamePlayTest : public ::testing::Test {
+protected:
+    // Starts the game with the script's saved state, runs its first frame, then plays the rest.
+    void Boot(const std::string& script = "") {
+        std::string error;
+        auto parsed = ParseScript(script, "boot", error);
+        ASSERT_TRUE(parsed) << error;
+        GameSessionDesc desc;
+        desc.memoryStore = true;
+        desc.prefs = parsed->prefs;
+        session = std::make_unique<GameSession>(std::move(desc));
+        ASSERT_TRUE(session->Start(error)) << error;
+        host = std::make_unique<GameScenarioHost>(session->GetRuntime());
+        Step(1);
+        Play(script);
+    }
+    void Play(const std::string& text) {
+        std::string error;
+        auto parsed = ParseScript(text, "test", error);
+        ASSERT_TRUE(parsed) << error;
+        script = std::move(*parsed);
+        ScenarioPlayer player(Runtime(), *Runtime().Headless(), *host, script);
+        ASSERT_TRUE(player.PlayAll(error)) << error;
+    }
+    void Step(int frames) { Runtime().StepFrames(frames); }
+
+    engine::Runtime& Runtime() { return session->GetRuntime(); }
+    game::GameModelManager& Model() { return game::GameModelManager::Instance(); }
+    game::UserInfo& User() { return game::UserInfo::GetInstance(); }
+    game::MyTest& Driver() { return *game::MyTest::Instance(); }
+    std::array<int, 3> Slots() { return Model().notMapBlockKeys; }
+
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<GameScenarioHost> host;
+    Script script;
+};
+
+}  // namespace quorbital
