@@ -14,6 +14,8 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -65,7 +67,7 @@ void MyTest::Start() {
     GameModelPipeManager::Instance().Init(pool);
     PlayHooks& hooks = PlayHooks::Get();
     PlayHooks::Call(hooks.TutorialInit);
-    PlayHooks::Call(hooks.ScreensInit);
+    if (UIManager* screens = UIManager::Instance()) screens->Init();
     Init();
     PlayHooks::Call(hooks.AdScheduleInit);
     if (hooks.IsInGuide && hooks.IsInGuide()) PlayHooks::Call(hooks.StartGuide);
@@ -319,9 +321,6 @@ void MyTest::OnRelease() {
     }
     if (!mousingEnable) return;
     if (!isLongPress) {
-        PlayHooks& hooks = PlayHooks::Get();
-        PlayHooks::Call(hooks.PlayBlockClick);
-        PlayHooks::Call(hooks.PlayVibration);
         GameModelManager::Instance().AutoClick(true, [this] { ResetAutoClickCompleted(); });
         return;
     }
@@ -390,7 +389,7 @@ void MyTest::PutBack(bool restoreInput) {
 }
 
 void MyTest::ExpandClick() {
-    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    SoundManager::GetInstance().PlayUIBtnClick();
     UserInfo& user = UserInfo::GetInstance();
     int line = user.GameLine();
     auto it = GameZone::UnlockGameLineCost.find(line + 1);
@@ -401,7 +400,7 @@ void MyTest::ExpandClick() {
 }
 
 void MyTest::MapLockClick() {
-    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    SoundManager::GetInstance().PlayUIBtnClick();
     const MapLockData* lock = GameZone::FindMapLockData(clickMapUnlock);
     if (!lock) return;
     std::string key = clickMapUnlock;
@@ -416,7 +415,7 @@ void MyTest::MapLockClick() {
 }
 
 void MyTest::AdMaxBlockClick() {
-    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    SoundManager::GetInstance().PlayUIBtnClick();
     if (!GameModelManager::Instance().NotInMapCanAdd()) return;
     GameZone::ShowISRewardVideo([](bool completed) {
         if (!completed) return;

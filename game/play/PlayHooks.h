@@ -1,13 +1,9 @@
 #pragma once
-// The driver's calls into subsystems that plug into the game scene later (screens, tutorial, ad
-// schedule, sounds). Each slot is empty until its owner fills it; an empty slot does nothing, and
+// The driver's calls into subsystems that plug into the game scene later (the tutorial and the ad
+// schedule). Each slot is empty until its owner fills it; an empty slot does nothing, and
 // IsInGuide reports false. Reached per run through PlayHooks::Get(), so a fresh Runtime starts empty.
 
 #include <functional>
-
-namespace engine {
-class SceneObject;
-}
 
 namespace game {
 
@@ -15,7 +11,6 @@ struct PlayHooks {
     std::function<void()> TutorialInit;
     std::function<bool()> IsInGuide;
     std::function<void()> StartGuide;
-    std::function<void()> ScreensInit;
     std::function<void()> AdScheduleInit;
     std::function<void()> AdScheduleStep;
     // Sound and vibration of the interface.

@@ -14,7 +14,8 @@
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/StringUtils.h"
 #include "game/play/MyTest.h"
-#include "game/play/PlayHooks.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/VideoAdAvailabilityUIManager.h"
 
 namespace game {
 
@@ -48,7 +49,9 @@ void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject*
         if (auto* b = button->GetComponent<engine::Button>()) b->onPointerDown.AddListener([this] { ClickRobotFinger(); });
         if (engine::SceneObject* title = button->FindChild("Title"))
             robotFingerBtnTimeShow = title->GetComponent<engine::Text>();
-        if (const auto& reg = PlayHooks::Get().RegisterVideoMarks) reg(button->FindChild("AdIcon"), button->FindChild("LoadingIcon"));
+        VideoAdAvailabilityUIManager& marks = VideoAdAvailabilityUIManager::GetInstance();
+        if (engine::SceneObject* ad = button->FindChild("AdIcon")) marks.AddAdIcon(ad);
+        if (engine::SceneObject* loading = button->FindChild("LoadingIcon")) marks.AddLoadingIcon(loading);
     }
     WriteLabel(Get());
     if (icon) {
@@ -60,7 +63,7 @@ void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject*
 
 void RobotFingerManager::ClickRobotFinger() {
     if (isRoboting) return;
-    PlayHooks::Call(PlayHooks::Get().PlayButtonClick);
+    SoundManager::GetInstance().PlayUIBtnClick();
     GameZone::ShowISRewardVideo([](bool granted) {
         if (!granted) return;
         RobotFingerManager& self = Instance();

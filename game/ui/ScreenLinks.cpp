@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "game/board/GameModelManager.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "game/play/RobotFingerManager.h"
 #include "game/ui/CurrencyFlyManager.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/PopSettingUICtrl.h"
@@ -39,9 +40,11 @@ void ScreenLinks::RegisterNotMapCanAddBlockCall(BoolListener listener) {
     GameModelManager::Instance().RegisterNotMapCanAddBlockCall(std::move(listener));
 }
 
-// ---- play control (hook until RobotFingerManager lands) ----
+// ---- play control ----
 
-void ScreenLinks::InitRobotFinger(engine::Vector2, engine::SceneObject*, engine::SceneObject*) {}
+void ScreenLinks::InitRobotFinger(engine::Vector2 screenSize, engine::SceneObject* button, engine::SceneObject* icon) {
+    RobotFingerManager::Instance().InitUI(screenSize, button, icon);
+}
 
 // ---- effects ----
 
