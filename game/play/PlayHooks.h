@@ -13,13 +13,6 @@ struct PlayHooks {
     std::function<void()> StartGuide;
     std::function<void()> AdScheduleInit;
     std::function<void()> AdScheduleStep;
-    // Sound and vibration of the interface.
-    std::function<void()> PlayButtonClick;
-    std::function<void()> PlayBlockClick;
-    std::function<void()> PlayVibration;
-
-    // Registers a button's video marks ("AdIcon", "LoadingIcon") with the availability marks.
-    std::function<void(engine::SceneObject* adIcon, engine::SceneObject* loadingIcon)> RegisterVideoMarks;
 
     static PlayHooks& Get();
     static void Call(const std::function<void()>& hook) {

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/resources/Resources.h"
-#include "game/ui/UiComponents.h"
+#include "game/GameComponents.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(ShippedAssetsTest, EverySceneAndTemplateLoads) {
     engine::Runtime runtime;
-    game::RegisterUiComponents(runtime.GetResources().Components());
+    game::RegisterGameComponents(runtime.GetResources());
     std::string lastError;
     engine::Log::Sink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
         if (level == engine::LogLevel::Error) lastError = std::string(line);
