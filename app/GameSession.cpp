@@ -15,10 +15,10 @@ namespace quorbital {
 
 GameSession::GameSession(GameSessionDesc desc) {
     dataDir_ = engine::ResolveDataDirectory(desc.dataDir);
-    engine::RuntimeDesc rd;
-    rd.platform = std::move(desc.platform);
-    rd.assetDir = std::move(desc.assetDir);
-    if (desc.memoryStore)
+    engine::RuntimeDesc rd = std::move(desc.runtime);
+    if (rd.store)
+        ;  // the caller's own store
+    else if (desc.memoryStore)
         rd.store = std::make_unique<engine::MemoryPreferenceStore>();
     else
         rd.store = std::make_unique<engine::SqlitePreferenceStore>(engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});

@@ -14,9 +14,10 @@ namespace quorbital {
 struct GameSessionDesc {
     std::string dataDir;                        // empty: the default data directory
     bool memoryStore = false;                   // keep nothing (tests)
-    std::unique_ptr<engine::Platform> platform; // null: headless
     std::vector<Command> prefs;                 // written before the game starts
-    std::string assetDir;                       // empty: the built-in assets
+    // Platform, audio, haptics, HTTP and asset folder (null or empty: the headless defaults). The
+    // session adds the store unless one is given.
+    engine::RuntimeDesc runtime;
 };
 
 class GameSession {
