@@ -20,20 +20,7 @@
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the replaced operators inlined into callers and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -104,9 +91,9 @@ void TapWith30EarningBlocks(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) TapToTheEnd(b, pressDone);
     long allocations = 0, taps = 0, frames = 0;
     for (auto _ : state) {
-        long before = gAllocations.load(std::memory_order_relaxed);
+        long before = bench::AllocationCount();
         frames += TapToTheEnd(b, pressDone);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++taps;
     }
     state.counters["allocs_per_tap"] = static_cast<double>(allocations) / static_cast<double>(taps);

@@ -18,23 +18,7 @@
 #include "game/ui/MoneyUIUpManager.h"
 #include "game/ui/UiComponents.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -93,10 +77,10 @@ struct Effects {
 template <void (Effects::*Play)()>
 void Measure(benchmark::State& state) {
     Effects fx;
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     std::size_t objects = fx.runtime.GetWorld().ObjectCount();
     for (auto _ : state) (fx.*Play)();
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     double n = static_cast<double>(state.iterations());
     state.counters["allocs_per_effect"] = benchmark::Counter(static_cast<double>(allocations) / n);
     state.counters["objects_created"] =

@@ -18,24 +18,7 @@
 #include "engine/physics/Camera.h"
 #include "engine/render/MeshRenderer.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the replaced operators inlined into callers and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -165,10 +148,10 @@ void BM_Frame500Objects100Tweens(benchmark::State& state) {
         state.SkipWithError("scene not as described");
         return;
     }
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     long completionsBefore = scene.completions;
     for (auto _ : state) scene.runtime.Step();
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["objects"] = static_cast<double>(scene.world.ObjectCount());
     state.counters["tweens"] = scene.runtime.Tweens().RunningCount();
     state.counters["completions_per_frame"] = benchmark::Counter(

@@ -18,23 +18,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -57,9 +41,9 @@ struct Hud {
 void BM_HudFrame(benchmark::State& state) {
     Hud hud;
     std::size_t items = 0;
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(items = hud.Frame());
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["draw_items"] = static_cast<double>(items);
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
@@ -69,9 +53,9 @@ void BM_HudCoinChange(benchmark::State& state) {
     Hud hud;
     game::UserInfo& user = game::UserInfo::GetInstance();
     for (int i = 0; i < 10; ++i) user.UserCoinChange(1.5f, true);
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     for (auto _ : state) user.UserCoinChange(1.5f, true);
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_change"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }

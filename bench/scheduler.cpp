@@ -11,24 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "game/foundation/CoroutineUtils.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the replaced operators inlined into callers and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -58,9 +41,9 @@ struct Scene {
 
 void StepFrames(benchmark::State& state, int loops, int tasks) {
     Scene scene(loops, tasks);
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     for (auto _ : state) scene.runtime.Step();
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["callbacks"] = static_cast<double>(scene.callbacks);
@@ -78,12 +61,12 @@ void BM_FrameWith50LoopsAnd200Tasks(benchmark::State& state) {
 void BM_StartFrameDelay(benchmark::State& state) {
     Scene scene(0, 0);
     long started = 0;
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     for (auto _ : state) {
         scene.s.DelayFrame(1, [&started] { ++started; });
         if (++started % 256 == 0) scene.runtime.Step();
     }
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_start"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
@@ -91,12 +74,12 @@ void BM_StartFrameDelay(benchmark::State& state) {
 void BM_StartTimedDelay(benchmark::State& state) {
     Scene scene(0, 0);
     long started = 0;
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     for (auto _ : state) {
         scene.s.Delay(0.05f, [&started] { ++started; });
         if (++started % 256 == 0) scene.runtime.Step();
     }
-    long allocations = gAllocations.load() - before;
+    long allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_start"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }

@@ -20,24 +20,7 @@
 #include "game/core/GameZone.h"
 #include "game/foundation/NumberExpand.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// GCC sees the replaced operators inlined into callers and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -73,9 +56,9 @@ void RunChanges(benchmark::State& state, engine::Runtime& runtime) {
     user.UserCoinChange(1.0f, true);  // warm: every value loaded, every cache filled
     long allocations = 0;
     for (auto _ : state) {
-        long before = gAllocations.load();
+        long before = bench::AllocationCount();
         for (int i = 0; i < kChanges; ++i) user.UserCoinChange(1.5f, true);
-        allocations += gAllocations.load() - before;
+        allocations += bench::AllocationCount() - before;
     }
     const double changes = static_cast<double>(state.iterations()) * kChanges;
     state.SetItemsProcessed(static_cast<long>(changes));

@@ -48,8 +48,6 @@ struct GameZoneState {
     std::map<int, float> Pow117Value;
     BlockMaterial baseMat;
     BlockMaterial disableMat;
-    // The store listing page of the game, set when the game scene starts.
-    std::string APP_STORE;
     // Filled by the advertising layer; empty means no video is ever available.
     RewardVideoHandler rewardVideoHandler;
 };
