@@ -275,8 +275,7 @@ MATERIALS = {
     "line_deco": {"color": [0.26, 0.28, 0.34, 1]},
     "coin": {"color": [1.0, 0.82, 0.20, 1], "shader": "lit"},
     "pipe": {"color": [0.55, 0.58, 0.65, 1], "shader": "lit"},
-    "pipe_flow": {"color": [1.0, 0.85, 0.3, 0.9], "alphaBlend": True,
-                  "texture": "textures/pipe_flow.png", "textureScale": [1, 4]},
+    "pipe_flow": {"color": [1.0, 0.86, 0.28, 1]},
     "ad_stand": {"color": [0.40, 0.25, 0.55, 1]},
 }
 
@@ -438,13 +437,22 @@ def build():
         renderer("pipe"))
     Obj("Riser", (px, 0.4, z1), scale=(0.09, 0.8, 0.09), parent=pipe).add(renderer("pipe"))
     Obj("Spout", (px - 0.15, 0.8, z1), scale=(0.3, 0.09, 0.09), parent=pipe).add(renderer("pipe"))
-    flow = Obj("Flow", (px, 0.061, (z0 + z1) / 2), scale=(0.095, 0.095, z1 - z0), parent=pipe)
+    # The flow: a glowing slug of coins that runs from the inlet along the tube, up the riser and
+    # out of the spout; it has no size while the pipe is idle.
+    flow = Obj("Flow", (px, 0.06, z0), scale=(0, 0, 0), parent=pipe)
     flow.add(renderer("pipe_flow", sortingOrder=1))
+    spout_end = px - 0.28
+    slug = [0.11, 0.11, 0.18]
     pipe.add({"type": "Animation", "playAutomatically": False, "clip": "flow",
               "clips": [{"name": "flow", "length": 0.6,
-                         "tracks": [{"path": "Flow", "component": "MeshRenderer",
-                                     "property": "textureOffset.y",
-                                     "keys": [[0.0, 0.0], [0.6, -1.0]]}],
+                         "tracks": [
+                             {"path": "Flow", "kind": "LocalPosition",
+                              "keys": [[0.0, [px, 0.06, z0]], [0.36, [px, 0.06, z1]],
+                                       [0.5, [px, 0.8, z1]], [0.58, [spout_end, 0.8, z1]],
+                                       [0.6, [spout_end, 0.8, z1]]]},
+                             {"path": "Flow", "kind": "LocalScale",
+                              "keys": [[0.0, [0, 0, 0]], [0.03, slug], [0.57, slug],
+                                       [0.6, [0, 0, 0]]]}],
                          "events": [{"time": 0.6, "function": "AnimationCompleted"}]}]})
 
     pool = Obj("GamePool")
