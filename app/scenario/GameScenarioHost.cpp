@@ -9,6 +9,7 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/RobotFingerManager.h"
+#include "sdk/ads/AdNetwork.h"
 
 namespace quorbital {
 
@@ -123,9 +124,21 @@ bool GameScenarioHost::Call(const std::string& verb, std::string& why) {
 }
 
 bool GameScenarioHost::Ad(const std::string& word, std::string& why) {
-    (void)word;
-    why = "the ad network is not part of this build yet";
-    return false;
+    // The answers of the simulated ad network for the rewarded videos that follow.
+    sdk::AdNetwork& network = sdk::AdNetwork::Instance();
+    if (word == "reward")
+        network.SetNextRewardAnswer(sdk::RewardAnswer::Granted);
+    else if (word == "skip")
+        network.SetNextRewardAnswer(sdk::RewardAnswer::ClosedEarly);
+    else if (word == "none")
+        network.SetNextRewardAnswer(sdk::RewardAnswer::NoVideo);
+    else if (word == "fill on" || word == "fill off")
+        network.SetFill(word == "fill on");
+    else {
+        why = "unknown answer";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quorbital
