@@ -30,6 +30,8 @@ class HttpTest : public BackendTest {
     options.titleId = UniqueTitle();
     options.rivals = 0;
     options.passwordIterations = 1000;
+    // The harness's fixed clock: a rate-limit window must not end between a test's requests.
+    options.now = [this] { return H().Now(); };
     TitleSettings settings;
     settings.statisticUpdatesPerWindow = 2;
     options.settings = settings;
