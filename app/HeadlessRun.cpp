@@ -15,15 +15,6 @@ namespace quorbital {
 
 namespace {
 
-bool WriteDump(const std::string& path, const std::string& text) {
-    if (path == "-") {
-        std::fputs(text.c_str(), stdout);
-        return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
 
 // The board as text, top row first: a block's value on its base cell, '#' on the cells it also
 // covers, '.' for an open cell and a blank for a locked or missing one.
@@ -97,7 +88,7 @@ int RunHeadless(const Options& options) {
     }
     runtime.NotifyQuit();
 
-    if (!options.dumpPath.empty() && !WriteDump(options.dumpPath, DumpState(runtime))) {
+    if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, runtime)) {
         std::fprintf(stderr, "quorbital: cannot write %s\n", options.dumpPath.c_str());
         return 1;
     }

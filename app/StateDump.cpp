@@ -1,6 +1,8 @@
 #include "app/StateDump.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "game/board/BlockInfo.h"
@@ -100,6 +102,18 @@ std::string DumpState(engine::Runtime& runtime) {
     std::string out;
     Write(state, 0, out);
     return out + "\n";
+}
+
+bool WriteStateDump(const std::string& path, engine::Runtime& runtime) {
+    std::string text = DumpState(runtime);
+    if (path == "-") {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
 }
 
 }  // namespace quorbital

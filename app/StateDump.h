@@ -9,5 +9,7 @@
 namespace quorbital {
 
 std::string DumpState(engine::Runtime& runtime);
+// Writes the dump to a file, or to standard output for "-"; false when the file cannot be written.
+bool WriteStateDump(const std::string& path, engine::Runtime& runtime);
 
 }  // namespace quorbital

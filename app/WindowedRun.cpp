@@ -4,6 +4,9 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/StateDump.h"
+#include "app/scenario/GameScenarioHost.h"
+#include "app/scenario/ScenarioPlayer.h"
 #include "engine/core/Runtime.h"
 #if QUORBITAL_HAS_DESKTOP
 #include "engine/platform/desktop/DesktopApp.h"
@@ -12,16 +15,40 @@
 namespace quorbital {
 
 #if QUORBITAL_HAS_DESKTOP
+namespace {
+
+// A script's pointer in the window: engine screen pixels turned back into window units, so that
+// the platform maps them exactly as it maps the mouse.
+class WindowPointer final : public ScriptedPointer {
+public:
+    explicit WindowPointer(engine::desktop::DesktopPlatform& window) : window_(window) { window_.SetScriptedPointer(true); }
+    void SetPressed(bool pressed) override { window_.InjectButton(pressed); }
+    void SetPosition(engine::Vector2 p) override {
+        double x = 0, y = 0;
+        engine::desktop::ScreenToWindow(p, window_.Metrics(), x, y);
+        window_.InjectCursor(x, y);
+    }
+
+private:
+    engine::desktop::DesktopPlatform& window_;
+};
+
+}  // namespace
+
 int RunWindowedIfPossible(const Options& options) {
     if (!engine::desktop::DisplayAvailable()) {
         std::printf("No display (DISPLAY and WAYLAND_DISPLAY are unset): running headless.\n");
         return -1;
     }
+    Script script;
     if (!options.scriptPath.empty()) {
-        // Scripts drive the pointer through the game's scenario host, which the window does not
-        // have yet; a screenshot taken without the script would show the wrong thing.
-        std::fprintf(stderr, "quorbital: --script is played by the headless run only, for now (add --headless)\n");
-        return 2;
+        std::string error;
+        auto loaded = LoadScript(options.scriptPath, error);
+        if (!loaded) {
+            std::fprintf(stderr, "quorbital: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*loaded);
     }
     engine::desktop::DesktopArgs args;
     args.window.width = options.windowWidth;
@@ -36,13 +63,45 @@ int RunWindowedIfPossible(const Options& options) {
     GameSessionDesc session;
     session.dataDir = options.dataDir;
     session.runtime = std::move(desc);
+    session.prefs = script.prefs;
     GameSession game(std::move(session));
     std::string error;
     if (!game.Start(error)) {
         std::fprintf(stderr, "quorbital: cannot start the game: %s\n", error.c_str());
         return 1;
     }
-    return engine::desktop::RunWindowedLoop(game.GetRuntime());
+    engine::Runtime& runtime = game.GetRuntime();
+    if (options.scriptPath.empty() && options.frames < 0 && options.dumpPath.empty())
+        return engine::desktop::RunWindowedLoop(runtime);
+
+    // A script (or a frame count, or a dump) in the window: the script's pointer goes through the
+    // window's own coordinate mapping, so its clicks land where a person's would.
+    auto& platform = static_cast<engine::desktop::DesktopPlatform&>(runtime.GetPlatform());
+    WindowPointer pointer(platform);
+    GameScenarioHost host(runtime);
+    ScenarioPlayer player(runtime, pointer, host, script);
+    bool failed = false;
+    std::int64_t lastFrame = options.frames >= 0 ? options.frames : -1;
+    engine::desktop::LoopHooks hooks;
+    hooks.beforeFrame = [&](engine::Runtime& rt, engine::desktop::DesktopPlatform& window) {
+        std::int64_t frame = rt.Clock().FrameCount();
+        if (frame == 0 || failed) return;  // the scene's first frame brings the board up
+        if (lastFrame >= 0 && frame >= lastFrame) {
+            if (!options.dumpPath.empty()) WriteStateDump(options.dumpPath, rt);
+            if (options.screenshotPath.empty()) window.RequestQuit();
+            lastFrame = INT64_MAX;
+            return;
+        }
+        std::string error;
+        if (!player.BeforeFrame(error)) {
+            std::fprintf(stderr, "quorbital: %s: %s\n", options.scriptPath.c_str(), error.c_str());
+            failed = true;
+            window.RequestQuit();
+        }
+        if (lastFrame < 0 && player.Finished()) lastFrame = frame + 1;  // the script's end, then one frame
+    };
+    int code = engine::desktop::RunWindowedLoop(runtime, hooks);
+    return failed ? 2 : code;
 }
 #else
 int RunWindowedIfPossible(const Options&) {

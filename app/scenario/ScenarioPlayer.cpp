@@ -4,12 +4,14 @@ namespace quorbital {
 
 ScenarioPlayer::ScenarioPlayer(engine::Runtime& runtime, engine::HeadlessPlatform& platform, ScenarioHost& host,
                                const Script& script)
-    : runtime_(runtime), platform_(platform), host_(host), script_(script) {}
+    : runtime_(runtime), headlessPointer_(std::in_place, platform), pointer_(*headlessPointer_), host_(host), script_(script) {}
 
-void ScenarioPlayer::Frame() {
-    runtime_.Step();
-    ++frames_;
-}
+ScenarioPlayer::ScenarioPlayer(engine::Runtime& runtime, ScriptedPointer& pointer, ScenarioHost& host,
+                               const Script& script)
+    : runtime_(runtime),
+      pointer_(pointer),
+      host_(host),
+      script_(script) {}
 
 bool ScenarioPlayer::Resolve(const Target& t, int line, engine::Vector2& out, std::string& error) {
     std::string why;
@@ -31,20 +33,21 @@ bool ScenarioPlayer::Begin(const Command& cmd, std::string& error) {
         case Command::Kind::Move:
         case Command::Kind::Tap:
             if (!Resolve(cmd.target, cmd.line, p, error)) return false;
-            platform_.SetPointerPosition(p);
-            if (cmd.kind != Command::Kind::Move) platform_.SetPressed(true);
+            pointer_.SetPosition(p);
+            if (cmd.kind != Command::Kind::Move) pointer_.SetPressed(true);
             pending_ = cmd.kind == Command::Kind::Tap ? Pending::TapRelease : Pending::Wait;
             left_ = 1;
             return true;
         case Command::Kind::Release:
-            platform_.SetPressed(false);
+            pointer_.SetPressed(false);
             pending_ = Pending::Wait;
             left_ = 1;
             return true;
         case Command::Kind::Drag:
             if (!Resolve(cmd.target, cmd.line, from_, error) || !Resolve(cmd.target2, cmd.line, to_, error))
                 return false;
-            platform_.SetPointer(true, from_);
+            pointer_.SetPosition(from_);
+            pointer_.SetPressed(true);
             pending_ = Pending::DragHold;
             left_ = 1 + kDragHoldFrames;
             return true;
@@ -62,33 +65,37 @@ bool ScenarioPlayer::Begin(const Command& cmd, std::string& error) {
     return true;
 }
 
-bool ScenarioPlayer::StepFrame(std::string& error) {
+bool ScenarioPlayer::Prepare(std::string& error, bool& needsFrame) {
     while (pending_ == Pending::None && next_ < script_.commands.size())
         if (!Begin(script_.commands[next_++], error)) return false;
-    if (pending_ == Pending::None) return true;  // only frameless commands were left
-    Frame();
-    if (pending_ == Pending::None) return true;
+    needsFrame = pending_ != Pending::None;
+    return true;
+}
+
+void ScenarioPlayer::Finish() {
+    ++frames_;
+    if (pending_ == Pending::None) return;
     if (--left_ > 0) {
         if (pending_ == Pending::DragMove) {
             float t = static_cast<float>(kDragMoveFrames - left_ + 1) / kDragMoveFrames;
-            platform_.SetPointerPosition(from_ + (to_ - from_) * t);
+            pointer_.SetPosition(from_ + (to_ - from_) * t);
         }
-        return true;
+        return;
     }
     // The current stretch is over; set up the next stretch of a compound command.
     switch (pending_) {
         case Pending::TapRelease:
-            platform_.SetPressed(false);
+            pointer_.SetPressed(false);
             pending_ = Pending::Wait;
             left_ = 1;
             break;
         case Pending::DragHold:
             pending_ = Pending::DragMove;
             left_ = kDragMoveFrames;
-            platform_.SetPointerPosition(from_ + (to_ - from_) * (1.0f / kDragMoveFrames));
+            pointer_.SetPosition(from_ + (to_ - from_) * (1.0f / kDragMoveFrames));
             break;
         case Pending::DragMove:
-            platform_.SetPressed(false);
+            pointer_.SetPressed(false);
             pending_ = Pending::DragRelease;
             left_ = 1;
             break;
@@ -100,6 +107,22 @@ bool ScenarioPlayer::StepFrame(std::string& error) {
             pending_ = Pending::None;
             break;
     }
+}
+
+bool ScenarioPlayer::StepFrame(std::string& error) {
+    bool needsFrame = false;
+    if (!Prepare(error, needsFrame)) return false;
+    if (!needsFrame) return true;  // only frameless commands were left
+    runtime_.Step();
+    Finish();
+    return true;
+}
+
+bool ScenarioPlayer::BeforeFrame(std::string& error) {
+    if (framePending_) Finish();
+    bool needsFrame = false;
+    if (!Prepare(error, needsFrame)) return false;
+    framePending_ = needsFrame;
     return true;
 }
 

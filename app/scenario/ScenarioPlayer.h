@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/scenario/Script.h"
+#include <optional>
+
 #include "engine/core/Runtime.h"
 
 namespace quorbital {
@@ -20,6 +22,25 @@ public:
     virtual bool Ad(const std::string& word, std::string& why) = 0;
 };
 
+// Where a script's pointer goes: the headless platform, or a window's scripted pointer.
+class ScriptedPointer {
+public:
+    virtual ~ScriptedPointer() = default;
+    virtual void SetPressed(bool pressed) = 0;
+    // Screen pixels, origin bottom left.
+    virtual void SetPosition(engine::Vector2 screenPoint) = 0;
+};
+
+class HeadlessPointer final : public ScriptedPointer {
+public:
+    explicit HeadlessPointer(engine::HeadlessPlatform& platform) : platform_(platform) {}
+    void SetPressed(bool pressed) override { platform_.SetPressed(pressed); }
+    void SetPosition(engine::Vector2 p) override { platform_.SetPointerPosition(p); }
+
+private:
+    engine::HeadlessPlatform& platform_;
+};
+
 class ScenarioPlayer {
 public:
     // Pointer timings of the compound commands.
@@ -29,11 +50,16 @@ public:
 
     ScenarioPlayer(engine::Runtime& runtime, engine::HeadlessPlatform& platform, ScenarioHost& host,
                    const Script& script);
+    // A player whose frames are stepped by someone else (a window's loop): call BeforeFrame
+    // before every frame and nothing else.
+    ScenarioPlayer(engine::Runtime& runtime, ScriptedPointer& pointer, ScenarioHost& host, const Script& script);
 
     // Plays until the script ends (false with error set when a target or call fails).
     bool PlayAll(std::string& error);
-    // Plays one frame of the script (or an idle frame once it has ended).
+    // Plays one frame of the script (none once only frameless commands were left).
     bool StepFrame(std::string& error);
+    // Sets the pointer for the coming frame, finishing the previous frame's command stretch first.
+    bool BeforeFrame(std::string& error);
     bool Finished() const { return next_ >= script_.commands.size() && pending_ == Pending::None; }
     std::int64_t FramesPlayed() const { return frames_; }
 
@@ -41,10 +67,15 @@ private:
     enum class Pending { None, Wait, TapRelease, DragHold, DragMove, DragRelease, DragSettle };
     bool Begin(const Command& cmd, std::string& error);
     bool Resolve(const Target& t, int line, engine::Vector2& out, std::string& error);
-    void Frame();
+    // Starts commands until one needs a frame; false when none is left to play.
+    bool Prepare(std::string& error, bool& needsFrame);
+    // After a frame: counts it against the current stretch and sets up the next one.
+    void Finish();
 
     engine::Runtime& runtime_;
-    engine::HeadlessPlatform& platform_;
+    std::optional<HeadlessPointer> headlessPointer_;  // the pointer of a headless player
+    ScriptedPointer& pointer_;
+    bool framePending_ = false;
     ScenarioHost& host_;
     const Script& script_;
     std::size_t next_ = 0;

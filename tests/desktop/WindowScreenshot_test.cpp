@@ -144,3 +144,39 @@ TEST(WindowLifecycle, TerminateSignalQuitsCleanly) {
 
 }  // namespace
 }  // namespace engine::desktop
+
+namespace engine::desktop {
+namespace {
+
+// Keeps the board of a dump: the part that the pointer's clicks decide.
+std::string BoardOf(const std::string& dump) {
+    std::size_t start = dump.find("\"board\"");
+    std::size_t end = dump.find("\"canAction\"");
+    return start == std::string::npos || end == std::string::npos ? std::string() : dump.substr(start, end - start);
+}
+
+TEST(WindowScript, ClicksLandOnTheSameCellsAndSlotsAsHeadless) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = TempDir();
+    const std::string script = dir + "/play.txt";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fputs("call buy-block\ncall buy-block\ncall buy-block\nwait 5\n"
+                   "drag slot 0 cell 0 0\ndrag slot 1 slot 2\ndrag slot 2 cell 1 0\ntap cell 0 0\nwait 10\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string game = std::string(QUORBITAL_BINARY_DIR) + "/quorbital";
+    const std::string headless = game + " --headless --data-dir " + dir + "/h --script " + script +
+                                 " --dump-state " + dir + "/h.json >" + dir + "/h.log 2>&1";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << ReadFile(dir + "/h.log");
+    ASSERT_EQ(RunUnderXvfb(game + " --data-dir " + dir + "/w --script " + script + " --dump-state " + dir + "/w.json",
+                           dir + "/w.log"),
+              0)
+        << ReadFile(dir + "/w.log");
+    const std::string h = BoardOf(ReadFile(dir + "/h.json")), w = BoardOf(ReadFile(dir + "/w.json"));
+    ASSERT_NE(h.find("\"value\":2"), std::string::npos) << "the script merged and placed blocks:\n" << h;
+    EXPECT_EQ(w, h);
+}
+
+}  // namespace
+}  // namespace engine::desktop
