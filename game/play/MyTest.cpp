@@ -15,6 +15,7 @@
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/BoardUiHooks.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -63,6 +64,8 @@ void MyTest::Start() {
     engine::SceneObject* pool = world.Find("/GamePool");
     engine::SceneObject* model = world.Find("/model_game");
     if (pool) pool->SetActive(false);
+    // The board hands its pop-up template to the screens while it sets up.
+    InstallBoardUiHooks();
     GameModelManager::Instance().Init(model, pool);
     GameModelPipeManager::Instance().Init(pool);
     PlayHooks& hooks = PlayHooks::Get();
