@@ -270,14 +270,14 @@ def lock_mark(key, x, y, price):
     if price is None:
         # Opened by a video: the video mark and a caption.
         kids = [
-            quad("Ad", "videoIcon", [140, 180], [0, 50, LOCK_HEIGHT]),
-            quad("Loading", "spinnerIcon", [130, 130], [0, 50, LOCK_HEIGHT]),
-            world_text("Caption", "VIDEO", 58, [0, -75, LOCK_HEIGHT - 2], [300, 80]),
+            quad("Ad", "videoIcon", [150, 195], [0, 55, LOCK_HEIGHT]),
+            quad("Loading", "spinnerIcon", [140, 140], [0, 55, LOCK_HEIGHT]),
+            world_text("Caption", "VIDEO", 72, [0, -80, LOCK_HEIGHT - 2], [320, 90]),
         ]
     else:
         kids = [
-            quad("Icon", "lockIcon", [130, 170], [0, 50, LOCK_HEIGHT]),
-            world_text("Price", price, 64, [0, -75, LOCK_HEIGHT - 2], [320, 80]),
+            quad("Icon", "lockIcon", [140, 185], [0, 55, LOCK_HEIGHT]),
+            world_text("Price", price, 80, [0, -80, LOCK_HEIGHT - 2], [340, 100]),
         ]
     return obj(key, [], [x, y, 0], kids)
 
