@@ -63,8 +63,10 @@ def stretch():
     return rect(size=[0, 0], anchor_min=[0, 0], anchor_max=[1, 1])
 
 
-def image(color, radius=0, raycast=None, fill=None, fill_method=None):
+def image(color, radius=0, raycast=None, fill=None, fill_method=None, sprite=None):
     c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
     if radius:
         c["cornerRadius"] = radius
     if raycast is not None:
@@ -154,15 +156,15 @@ def tool_button_part():
 
 
 def ad_icon_part():
-    """The video mark shown while a video is ready: a white badge with "AD"."""
-    return obj("AdIcon", [rect([84, 56]), image(WHITE, 14, raycast=False)], [
-        obj("Play", [rect([80, 52]), text("AD", 34, VIDEO)]),
+    """The video mark shown while a video is ready: a white badge with a play sign."""
+    return obj("AdIcon", [rect([84, 60]), image(WHITE, 16, raycast=False)], [
+        obj("Play", [rect([44, 44]), image(VIDEO, raycast=False, sprite="textures/ui/play.png")]),
     ])
 
 
 def loading_icon_part():
-    """The video mark shown while no video is ready: a three-quarter pie the manager turns."""
-    return obj("LoadingIcon", [rect([56, 56]), image("#ffffffcc", 28, raycast=False, fill=0.75, fill_method="Radial")])
+    """The video mark shown while no video is ready: a ring the manager turns."""
+    return obj("LoadingIcon", [rect([60, 60]), image(WHITE, raycast=False, sprite="textures/ui/spinner.png")])
 
 
 def close_button_part():
@@ -183,19 +185,20 @@ def backdrop_part():
 def chevron(up):
     """Two bars at right angles pointing up (or down)."""
     tilt = 45 if up else -45
-    dy = -6 if up else 6
+    dy = -5 if up else 5
     return [
-        obj("BarL", [rect([34, 10]), image(WHITE, 5, raycast=False)], position=[-10, dy], rotation=[0, 0, tilt]),
-        obj("BarR", [rect([34, 10]), image(WHITE, 5, raycast=False)], position=[10, dy], rotation=[0, 0, -tilt]),
+        obj("BarL", [rect([28, 9]), image(WHITE, 4, raycast=False)], position=[-8, dy], rotation=[0, 0, tilt]),
+        obj("BarR", [rect([28, 9]), image(WHITE, 4, raycast=False)], position=[8, dy], rotation=[0, 0, -tilt]),
     ]
 
 
-ARROW_X = 92  # on the badge's right edge, clear of the rank text
+ARROW_POS = (84, -56)  # on the badge's lower right corner, clear of the rank text
 
 
-def arrow(name, up, color, y):
+def arrow(name, up, color):
     """A rank arrow that pops up, bobs and hides itself when its clip ends."""
-    bob = 12 if up else -12
+    x, y = ARROW_POS
+    bob = 10 if up else -10
     show = {
         "name": "show",
         "length": 1.2,
@@ -203,13 +206,13 @@ def arrow(name, up, color, y):
         "tracks": [
             {"kind": "LocalScale", "keys": [[0, [0.2, 0.2, 1]], [0.15, [1.25, 1.25, 1]], [0.3, [1, 1, 1]],
                                             [1.2, [1, 1, 1]]]},
-            {"kind": "LocalPosition", "keys": [[0, [ARROW_X, y, 0]], [0.6, [ARROW_X, y + bob, 0]], [1.2, [ARROW_X, y, 0]]]},
+            {"kind": "LocalPosition", "keys": [[0, [x, y, 0]], [0.6, [x, y + bob, 0]], [1.2, [x, y, 0]]]},
         ],
     }
-    return obj(name, [rect([56, 56]), image(color, 28, raycast=False),
+    return obj(name, [rect([50, 50]), image(color, 25, raycast=False),
                       {"type": "Animation", "clip": "show", "playAutomatically": True, "clips": [show]},
                       {"type": "AnimationCall"}],
-               chevron(up), position=[ARROW_X, y], active=False)
+               chevron(up), position=[x, y], active=False)
 
 
 def main_ui():
@@ -219,12 +222,12 @@ def main_ui():
         ], position=[-222, 0]),
         obj("Title", [rect([400, 110]), text("$0", 72, COIN)], position=[40, 0]),
     ])
-    rank_badge = obj("ChampionsBtn", [rect([190, 130]), image("#161a28e6", 36), {"type": "Button"}], [
-        obj("Cup", [rect([170, 40]), text("RANK", 30, DIM_TEXT)], position=[0, 36]),
-        obj("Rank", [rect([180, 80]), text("#-", 56, COIN)], position=[0, -14]),
-        arrow("Up", True, UP_GREEN, 44),
-        arrow("Down", False, DOWN_RED, -44),
-    ], position=[-120, -110])
+    rank_badge = obj("ChampionsBtn", [rect([210, 120]), image("#161a28e6", 36), {"type": "Button"}], [
+        obj("Cup", [rect([64, 64]), image(COIN, raycast=False, sprite="textures/ui/trophy.png")], position=[-62, 0]),
+        obj("Rank", [rect([130, 80]), text("#-", 52, COIN)], position=[24, 0]),
+        arrow("Up", True, UP_GREEN),
+        arrow("Down", False, DOWN_RED),
+    ], position=[-135, -110])
     return column("MainUI", [
         obj("Top", [rect([10, 10], anchor=[0.5, 1], pivot=[0.5, 1])], [place(coin_display, [0, -110])]),
         obj("RightTop", [rect([10, 10], anchor=[1, 1], pivot=[1, 1])], [rank_badge]),
