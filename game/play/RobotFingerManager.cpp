@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
@@ -116,8 +117,10 @@ void RobotFingerManager::CheckRobotEnd() {
 void RobotFingerManager::FingerIconPos() {
     if (!fingerIconGo || !mainCamera) return;
     engine::Vector3 screen = mainCamera->WorldToScreenPoint(GameModelManager::Instance().GetMapZeroBlockPos());
-    fingerIconGo->SetLocalPosition({screen.x - screenWidthHalf + FingerIconOffestPos.x,
-                                    screen.y - screenHeightHalf + FingerIconOffestPos.y, 0});
+    // The camera answers in pixels and the icon lives in canvas units: the offset from the screen's
+    // centre is taken in canvas units, so the icon sits by the block at any window size.
+    engine::Vector2 local = engine::UiSystem::AnchoredPositionAt(*fingerIconGo, {screen.x, screen.y});
+    fingerIconGo->SetLocalPosition({local.x + FingerIconOffestPos.x, local.y + FingerIconOffestPos.y, 0});
 }
 
 void RobotFingerManager::UpdateTimeDownShow(float show) {
