@@ -54,6 +54,8 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string sceneName);
     // Reads, builds and activates at once (the first scene, tools, tests). False, with the error
     // logged and in *error, when the scene cannot be loaded; the current scene then stays.
+    // Call it between frames only: from a component, tween or wait it would free the objects whose
+    // code is running. Inside a frame use LoadSceneAsync, which swaps at a fixed point.
     bool LoadScene(std::string_view sceneName, std::string* error = nullptr);
     // The name of the scene activated last (empty before the first).
     const std::string& ActiveSceneName() const { return active_; }

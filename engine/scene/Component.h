@@ -24,6 +24,8 @@ public:
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
+    // Marked for destruction (alone or with its object); gone at the end of the frame.
+    bool IsDestroyed() const { return destroyed_; }
     Runtime& GetRuntime() const;
 
     virtual void OnCreate() {}

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/scene/Component.h"
+#include "engine/ui/UiComponent.h"
 
 namespace engine {
 
@@ -32,8 +32,9 @@ private:
     std::vector<Listener> listeners_;
 };
 
-class Button : public ComponentOf<Button> {
+class Button : public ComponentOf<Button, UiComponent> {
 public:
+    UiKind Kind() const override { return UiKind::Button; }
     bool interactable = true;
     UiEvent onClick;
     UiEvent onPointerDown;

@@ -8,12 +8,13 @@
 // is on top.
 
 #include "engine/math/Math.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/UiComponent.h"
 
 namespace engine {
 
-class Canvas : public ComponentOf<Canvas> {
+class Canvas : public ComponentOf<Canvas, UiComponent> {
 public:
+    UiKind Kind() const override { return UiKind::Canvas; }
     static constexpr float kDesignHeight = 1920.0f;
 
     int sortOrder = 0;

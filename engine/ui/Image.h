@@ -10,14 +10,15 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/Material.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/UiComponent.h"
 
 namespace engine {
 
 enum class FillMethod { None, Horizontal, Radial };
 
-class Image : public ComponentOf<Image> {
+class Image : public ComponentOf<Image, UiComponent> {
 public:
+    UiKind Kind() const override { return UiKind::Image; }
     Color color{};
     std::string sprite;    // asset path; empty means a plain colour
     float fillAmount = 1;  // 0..1

@@ -11,6 +11,7 @@ namespace {
 
 // The rotation about z of a quaternion, in radians (the angle the local x axis is turned by).
 float ZAngle(const Quaternion& q) {
+    if (q.x == 0 && q.y == 0 && q.z == 0) return 0;  // the usual case, without the trigonometry
     Vector3 x = q * Vector3{1, 0, 0};
     return std::atan2(x.y, x.x);
 }

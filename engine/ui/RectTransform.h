@@ -7,13 +7,14 @@
 // A UI object without a RectTransform fills its parent (stretched anchors, centred pivot).
 
 #include "engine/math/Math.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/UiComponent.h"
 #include "engine/ui/UiGeometry.h"
 
 namespace engine {
 
-class RectTransform : public ComponentOf<RectTransform> {
+class RectTransform : public ComponentOf<RectTransform, UiComponent> {
 public:
+    UiKind Kind() const override { return UiKind::RectTransform; }
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

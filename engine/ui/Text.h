@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/math/Color.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/UiComponent.h"
 
 namespace engine {
 
@@ -20,8 +20,9 @@ enum class TextAlignment {
     LowerRight,
 };
 
-class Text : public ComponentOf<Text> {
+class Text : public ComponentOf<Text, UiComponent> {
 public:
+    UiKind Kind() const override { return UiKind::Text; }
     std::string text;
     float fontSize = 40;  // canvas units
     Color color{0, 0, 0, 1};

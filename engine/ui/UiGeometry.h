@@ -28,6 +28,7 @@ struct Affine2 {
     static Affine2 Scale(Vector2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
     // Translation * rotation (radians, counter-clockwise) * scale.
     static Affine2 TRS(Vector2 t, float radians, Vector2 s) {
+        if (radians == 0) return {s.x, 0, 0, s.y, t.x, t.y};
         float cs = std::cos(radians), sn = std::sin(radians);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }

@@ -40,20 +40,58 @@ void UiSystem::SortCanvases() const {
     }
 }
 
-void UiSystem::CollectTree(SceneObject& object, const Canvas* canvas, const UiPlacement& placement) const {
+// An object's UI components, found in one pass (the first live one of each kind).
+struct UiSystem::UiParts {
+    Canvas* canvas = nullptr;
+    RectTransform* rect = nullptr;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
+};
+
+UiSystem::UiParts UiSystem::ScanUi(const SceneObject& object) {
+    UiParts p;
+    for (const auto& c : object.Components()) {
+        if (c->IsDestroyed()) continue;
+        auto* ui = dynamic_cast<UiComponent*>(c.get());
+        if (!ui) continue;
+        switch (ui->Kind()) {
+            case UiKind::Canvas:
+                if (!p.canvas) p.canvas = static_cast<Canvas*>(ui);
+                break;
+            case UiKind::RectTransform:
+                if (!p.rect) p.rect = static_cast<RectTransform*>(ui);
+                break;
+            case UiKind::Image:
+                if (!p.image) p.image = static_cast<Image*>(ui);
+                break;
+            case UiKind::Text:
+                if (!p.text) p.text = static_cast<Text*>(ui);
+                break;
+            case UiKind::Button:
+                if (!p.button) p.button = static_cast<Button*>(ui);
+                break;
+        }
+    }
+    return p;
+}
+
+void UiSystem::CollectTree(SceneObject& object, const Canvas* canvas, const UiPlacement& placement,
+                           const UiParts& parts) const {
     UiDrawItem item;
     item.object = &object;
     item.canvas = canvas;
     item.rect = placement.rect;
     item.toScreen = placement.toScreen;
-    if (auto* image = object.GetComponent<Image>(); image && image->Enabled()) item.image = image;
-    if (auto* text = object.GetComponent<Text>(); text && text->Enabled()) item.text = text;
-    if (auto* button = object.GetComponent<Button>(); button && button->Enabled()) item.button = button;
+    if (parts.image && parts.image->Enabled()) item.image = parts.image;
+    if (parts.text && parts.text->Enabled()) item.text = parts.text;
+    if (parts.button && parts.button->Enabled()) item.button = parts.button;
     items_.push_back(item);
     for (SceneObject* child : object.Children()) {
         if (!child->ActiveSelf() || child->IsDestroyed()) continue;
-        if (child->GetComponent<Canvas>()) continue;  // a nested canvas is drawn as a canvas of its own
-        CollectTree(*child, canvas, ChildPlacement(placement, *child, child->GetComponent<RectTransform>()));
+        UiParts childParts = ScanUi(*child);
+        if (childParts.canvas) continue;  // a nested canvas is drawn as a canvas of its own
+        CollectTree(*child, canvas, ChildPlacement(placement, *child, childParts.rect), childParts);
     }
 }
 
@@ -64,7 +102,8 @@ void UiSystem::Collect() const {
     for (Canvas* canvas : sorted_) {
         SceneObject* root = canvas->Owner();
         if (root->IsDestroyed()) continue;
-        CollectTree(*root, canvas, CanvasRootPlacement(screen, canvas->designHeight, canvas->designWidth));
+        CollectTree(*root, canvas, CanvasRootPlacement(screen, canvas->designHeight, canvas->designWidth),
+                    ScanUi(*root));
     }
 }
 

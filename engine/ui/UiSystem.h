@@ -70,7 +70,10 @@ public:
 
 private:
     void Collect() const;
-    void CollectTree(SceneObject& object, const Canvas* canvas, const UiPlacement& placement) const;
+    struct UiParts;
+    static UiParts ScanUi(const SceneObject& object);
+    void CollectTree(SceneObject& object, const Canvas* canvas, const UiPlacement& placement,
+                     const UiParts& parts) const;
     void SortCanvases() const;
     Button* HandlerFor(SceneObject& hit) const;
 
