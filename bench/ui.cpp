@@ -3,34 +3,13 @@
 // (the global operator new is replaced to count them): building the draw list and hit-testing
 // must allocate nothing once the buffers have grown.
 
-#include "engine/ui/Ui.h"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "engine/ui/Ui.h"
 
 namespace {
 
@@ -65,7 +44,7 @@ void BM_UiDrawList(benchmark::State& state) {
     Runtime runtime;
     BuildHud(runtime.GetWorld());
     runtime.Ui().DrawList();  // warm the buffers
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     std::size_t items = 0;
     for (auto _ : state) {
         items = runtime.Ui().DrawList().size();
@@ -73,7 +52,7 @@ void BM_UiDrawList(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(items);
     state.counters["allocs/call"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiDrawList);
 
@@ -81,14 +60,14 @@ void BM_UiHitTest(benchmark::State& state) {
     Runtime runtime;
     BuildHud(runtime.GetWorld());
     runtime.Ui().Raycast({540, 960});
-    long before = gAllocations.load();
+    long before = bench::AllocationCount();
     float x = 0;
     for (auto _ : state) {
         x = x > 1080 ? 0 : x + 7;
         benchmark::DoNotOptimize(runtime.Ui().Raycast({x, 1400}));
     }
     state.counters["allocs/call"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UiHitTest);
 
