@@ -266,7 +266,7 @@ def main_layer():
 
     robot_btn = obj("RobotFingerBtn", [rect([150, 190]), image("#161a28e6", 32), {"type": "Button"}], [
         obj("Hand", [rect([140, 70]), text("AUTO", 40, COIN)], position=[0, 50]),
-        obj("Title", [rect([144, 60]), text("FOR 45 SEC", 26, WHITE)], position=[0, -6]),
+        obj("Title", [rect([148, 60]), text("FOR 45 SEC", 21, WHITE)], position=[0, -4]),
         ref("ui/parts/ad_icon", position=[0, -60]),
         ref("ui/parts/loading_icon", position=[0, -60]),
     ], position=[-456, -560])
