@@ -91,20 +91,20 @@ struct Fixture {
     dir = (std::filesystem::temp_directory_path() / ("qb-bench-" + kind + "-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::string spec = "sqlite";
+    std::string storeUri = "sqlite";
     if (kind == "redis") {
       static Redis redis;
       if (redis.url.empty()) {
         skip = "redis-server is not installed";
         return;
       }
-      spec = redis.url;
+      storeUri = redis.url;
     }
     int accounts = 1000000;
     if (const char* env = getenv("QUORBITAL_BENCH_ACCOUNTS")) accounts = atoi(env);
     auto started = Clock::now();
     {
-      std::unique_ptr<backend::Store> store = backend::OpenStore(spec, dir, "BENCH");
+      std::unique_ptr<backend::Store> store = backend::OpenStore(storeUri, dir, "BENCH");
       std::mt19937 rng(1);
       std::uniform_int_distribution<int32_t> values(0, 500000000);
       for (int done = 0; done < accounts;) {
@@ -129,7 +129,7 @@ struct Fixture {
     backend::BackendOptions options;
     options.port = 0;
     options.dataDir = dir;
-    options.store = spec;
+    options.store = storeUri;
     options.titleId = "BENCH";
     options.rivals = 0;
     options.rivalGrowthSeconds = 0;

@@ -143,6 +143,6 @@ class Store {
 
 // "sqlite" (a file under dataDir) or "redis://HOST:PORT[/DB]". Throws std::runtime_error when the
 // store cannot be opened.
-std::unique_ptr<Store> OpenStore(const std::string& spec, const std::string& dataDir, const std::string& titleId);
+std::unique_ptr<Store> OpenStore(const std::string& storeUri, const std::string& dataDir, const std::string& titleId);
 
 }  // namespace backend
