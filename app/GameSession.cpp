@@ -21,7 +21,8 @@ GameSession::GameSession(GameSessionDesc desc) {
     else if (desc.memoryStore)
         rd.store = std::make_unique<engine::MemoryPreferenceStore>();
     else
-        rd.store = std::make_unique<engine::SqlitePreferenceStore>(engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});
+        rd.store = std::make_unique<engine::SqlitePreferenceStore>(
+            engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
 
     std::string settingsError;

@@ -12,9 +12,9 @@
 namespace quorbital {
 
 struct GameSessionDesc {
-    std::string dataDir;                        // empty: the default data directory
-    bool memoryStore = false;                   // keep nothing (tests)
-    std::vector<Command> prefs;                 // written before the game starts
+    std::string dataDir;         // empty: the default data directory
+    bool memoryStore = false;    // keep nothing (tests)
+    std::vector<Command> prefs;  // written before the game starts
     // Platform, audio, haptics, HTTP and asset folder (null or empty: the headless defaults). The
     // session adds the store unless one is given.
     engine::RuntimeDesc runtime;

@@ -15,7 +15,6 @@ namespace quorbital {
 
 namespace {
 
-
 // The board as text, top row first: a block's value on its base cell, '#' on the cells it also
 // covers, '.' for an open cell and a blank for a locked or missing one.
 void PrintBoard() {
@@ -42,7 +41,8 @@ void PrintBoard() {
 
 int RunHeadless(const Options& options) {
     Script script;
-    std::string scriptPath = options.demo ? std::string(QUORBITAL_ASSET_DIR) + "/scenarios/demo.txt" : options.scriptPath;
+    std::string scriptPath =
+        options.demo ? std::string(QUORBITAL_ASSET_DIR) + "/scenarios/demo.txt" : options.scriptPath;
     if (!scriptPath.empty()) {
         std::string error;
         auto loaded = LoadScript(scriptPath, error);
@@ -96,11 +96,12 @@ int RunHeadless(const Options& options) {
     if (options.dumpPath != "-") {
         game::GameModelManager& model = game::GameModelManager::Instance();
         game::UserInfo& user = game::UserInfo::GetInstance();
-        std::printf("Quorbital (headless): %lld frames (%.1f s of game time); coins %.1f, earned in all %.1f; "
-                    "%zu blocks on the board, slots [%d, %d, %d]; data in %s\n",
-                    static_cast<long long>(runtime.Clock().FrameCount()), runtime.Clock().Time(), user.Coin(),
-                    user.TotalCoin(), model.blockInfoOnMap.size(), model.notMapBlockKeys[0], model.notMapBlockKeys[1],
-                    model.notMapBlockKeys[2], options.demo ? "memory (nothing saved)" : session.DataDir().c_str());
+        std::printf(
+            "Quorbital (headless): %lld frames (%.1f s of game time); coins %.1f, earned in all %.1f; "
+            "%zu blocks on the board, slots [%d, %d, %d]; data in %s\n",
+            static_cast<long long>(runtime.Clock().FrameCount()), runtime.Clock().Time(), user.Coin(),
+            user.TotalCoin(), model.blockInfoOnMap.size(), model.notMapBlockKeys[0], model.notMapBlockKeys[1],
+            model.notMapBlockKeys[2], options.demo ? "memory (nothing saved)" : session.DataDir().c_str());
     }
     return 0;
 }

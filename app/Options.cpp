@@ -1,8 +1,8 @@
 #include "app/Options.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorbital {
@@ -19,7 +19,8 @@ bool ToInt(const char* s, int& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]\n"
+    return "usage: quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state "
+           "FILE|-]\n"
            "                 [--window WxH] [--screenshot FILE.png --at-frame N]\n";
 }
 
@@ -68,8 +69,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!v) return std::nullopt;
             int w = 0, h = 0;
             char x = 0, extra = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
-                w > 16384 || h > 16384) {
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
                 error = std::string("--window needs WIDTHxHEIGHT (64 to 16384), not '") + v + "'";
                 return std::nullopt;
             }

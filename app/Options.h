@@ -10,10 +10,10 @@ namespace quorbital {
 
 struct Options {
     bool headless = false;
-    std::string dataDir;      // empty: the default data directory
-    int frames = -1;          // -1: until the script ends, then one frame
+    std::string dataDir;  // empty: the default data directory
+    int frames = -1;      // -1: until the script ends, then one frame
     std::string scriptPath;
-    std::string dumpPath;     // "-" for standard output
+    std::string dumpPath;  // "-" for standard output
     int windowWidth = 540;
     int windowHeight = 960;
     std::string screenshotPath;

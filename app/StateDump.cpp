@@ -42,15 +42,16 @@ nlohmann::json Board() {
     game::GameModelManager& model = game::GameModelManager::Instance();
     nlohmann::json blocks = nlohmann::json::array();
     for (const game::BlockInfo* info : model.blockInfoOnMap) {
-        bool earning = std::find(model.mapEnableMoneyBlocks.begin(), model.mapEnableMoneyBlocks.end(), info) !=
-                       model.mapEnableMoneyBlocks.end();
+        bool earning = std::find(model.mapEnableMoneyBlocks.begin(), model.mapEnableMoneyBlocks.end(),
+                                 info) != model.mapEnableMoneyBlocks.end();
         blocks.push_back({{"value", info->blockValue},
                           {"x", static_cast<int>(info->mapPos.x)},
                           {"y", static_cast<int>(info->mapPos.y)},
                           {"earning", earning}});
     }
     nlohmann::json openCells = nlohmann::json::array();
-    for (engine::Vector2 c : model.MapTotalPos) openCells.push_back({static_cast<int>(c.x), static_cast<int>(c.y)});
+    for (engine::Vector2 c : model.MapTotalPos)
+        openCells.push_back({static_cast<int>(c.x), static_cast<int>(c.y)});
     return {{"blocks", blocks},
             {"slots", model.notMapBlockKeys},
             {"totalMultiple", model.totalMultiple()},

@@ -21,7 +21,9 @@ namespace {
 // the platform maps them exactly as it maps the mouse.
 class WindowPointer final : public ScriptedPointer {
 public:
-    explicit WindowPointer(engine::desktop::DesktopPlatform& window) : window_(window) { window_.SetScriptedPointer(true); }
+    explicit WindowPointer(engine::desktop::DesktopPlatform& window) : window_(window) {
+        window_.SetScriptedPointer(true);
+    }
     void SetPressed(bool pressed) override { window_.InjectButton(pressed); }
     void SetPosition(engine::Vector2 p) override {
         double x = 0, y = 0;

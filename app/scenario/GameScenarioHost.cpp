@@ -37,8 +37,8 @@ bool GameScenarioHost::ResolveTarget(const Target& t, engine::Vector2& screen, s
         case Target::Kind::Cell: {
             if (t.x < 0 || t.x >= game::GameZone::MAP_MAX_SINGLE_LINE_COUNT || t.y < 0 ||
                 t.y >= game::GameZone::MAP_MAX_LINE) {
-                why = "cell " + std::to_string(static_cast<int>(t.x)) + " " + std::to_string(static_cast<int>(t.y)) +
-                      " is outside the board (columns 0-6, rows 0-7)";
+                why = "cell " + std::to_string(static_cast<int>(t.x)) + " " +
+                      std::to_string(static_cast<int>(t.y)) + " is outside the board (columns 0-6, rows 0-7)";
                 return false;
             }
             if (!model.modelGo) {

@@ -2,16 +2,17 @@
 
 namespace quorbital {
 
-ScenarioPlayer::ScenarioPlayer(engine::Runtime& runtime, engine::HeadlessPlatform& platform, ScenarioHost& host,
-                               const Script& script)
-    : runtime_(runtime), headlessPointer_(std::in_place, platform), pointer_(*headlessPointer_), host_(host), script_(script) {}
+ScenarioPlayer::ScenarioPlayer(engine::Runtime& runtime, engine::HeadlessPlatform& platform,
+                               ScenarioHost& host, const Script& script)
+    : runtime_(runtime),
+      headlessPointer_(std::in_place, platform),
+      pointer_(*headlessPointer_),
+      host_(host),
+      script_(script) {}
 
 ScenarioPlayer::ScenarioPlayer(engine::Runtime& runtime, ScriptedPointer& pointer, ScenarioHost& host,
                                const Script& script)
-    : runtime_(runtime),
-      pointer_(pointer),
-      host_(host),
-      script_(script) {}
+    : runtime_(runtime), pointer_(pointer), host_(host), script_(script) {}
 
 bool ScenarioPlayer::Resolve(const Target& t, int line, engine::Vector2& out, std::string& error) {
     std::string why;

@@ -3,11 +3,10 @@
 // pointer samples on the headless platform, calls and ad answers go to the host.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/scenario/Script.h"
-#include <optional>
-
 #include "engine/core/Runtime.h"
 
 namespace quorbital {
@@ -52,7 +51,8 @@ public:
                    const Script& script);
     // A player whose frames are stepped by someone else (a window's loop): call BeforeFrame
     // before every frame and nothing else.
-    ScenarioPlayer(engine::Runtime& runtime, ScriptedPointer& pointer, ScenarioHost& host, const Script& script);
+    ScenarioPlayer(engine::Runtime& runtime, ScriptedPointer& pointer, ScenarioHost& host,
+                   const Script& script);
 
     // Plays until the script ends (false with error set when a target or call fails).
     bool PlayAll(std::string& error);

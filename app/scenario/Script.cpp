@@ -110,7 +110,9 @@ bool ParseLine(const std::string& raw, Command& cmd, std::string& why) {
         return noMore();
     }
     if (verb == "press" || verb == "move" || verb == "tap") {
-        cmd.kind = verb == "press" ? Command::Kind::Press : verb == "move" ? Command::Kind::Move : Command::Kind::Tap;
+        cmd.kind = verb == "press"  ? Command::Kind::Press
+                   : verb == "move" ? Command::Kind::Move
+                                    : Command::Kind::Tap;
         return ParseTarget(words, i, cmd.target, why) && noMore();
     }
     if (verb == "release") {
@@ -134,7 +136,8 @@ bool ParseLine(const std::string& raw, Command& cmd, std::string& why) {
             std::size_t keyAt = raw.find(cmd.key, raw.find(words[1]) + words[1].size());
             std::size_t start = raw.find_first_not_of(" \t", keyAt + cmd.key.size());
             cmd.value = start == std::string::npos ? "" : raw.substr(start);
-            while (!cmd.value.empty() && (cmd.value.back() == ' ' || cmd.value.back() == '\t' || cmd.value.back() == '\r'))
+            while (!cmd.value.empty() &&
+                   (cmd.value.back() == ' ' || cmd.value.back() == '\t' || cmd.value.back() == '\r'))
                 cmd.value.pop_back();
             return true;
         }
@@ -217,7 +220,8 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& na
         }
         if (cmd.kind == Command::Kind::Pref) {
             if (!script.commands.empty()) {
-                error = name + ":" + std::to_string(lineNo) + ": pref is allowed only before every other command";
+                error =
+                    name + ":" + std::to_string(lineNo) + ": pref is allowed only before every other command";
                 return std::nullopt;
             }
             script.prefs.push_back(std::move(cmd));

@@ -23,11 +23,11 @@ struct Command {
     enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad };
     Kind kind = Kind::Wait;
     int line = 0;
-    int frames = 0;             // wait
-    Target target, target2;     // press/move/tap/drag
-    std::string prefType;       // pref: int, float, text
-    std::string key;            // pref key
-    std::string value;          // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off")
+    int frames = 0;          // wait
+    Target target, target2;  // press/move/tap/drag
+    std::string prefType;    // pref: int, float, text
+    std::string key;         // pref key
+    std::string value;  // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off")
 };
 
 struct Script {

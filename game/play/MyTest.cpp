@@ -14,8 +14,8 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
-#include "game/ui/SoundManager.h"
 #include "game/ui/BoardUiHooks.h"
+#include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -29,7 +29,8 @@ struct MyTestSlot {
 const engine::Vector2 MyTest::MapPosNone{-1, -1};
 const unsigned MyTest::MouseDownCheckLayer = GameZone::LayerMask_Block | GameZone::LayerMask_Expand |
                                              GameZone::LayerMask_MapLock | GameZone::LayerMask_AdMaxBlock;
-const unsigned MyTest::MousingCheckAreaLayer = GameZone::LayerMask_KeyboardSlot | GameZone::LayerMask_NotInMapKeyboardSlot;
+const unsigned MyTest::MousingCheckAreaLayer =
+    GameZone::LayerMask_KeyboardSlot | GameZone::LayerMask_NotInMapKeyboardSlot;
 
 MyTest* MyTest::Instance() {
     if (!engine::Runtime::HasCurrent()) return nullptr;
@@ -46,7 +47,9 @@ MyTest::~MyTest() {
         slot->instance = nullptr;
 }
 
-void MyTest::OnCreate() { GetRuntime().Get<MyTestSlot>().instance = this; }
+void MyTest::OnCreate() {
+    GetRuntime().Get<MyTestSlot>().instance = this;
+}
 
 void MyTest::OnDestroy() {
     auto* slot = GetRuntime().Find<MyTestSlot>();
@@ -95,9 +98,13 @@ void MyTest::BlockMoreIncomeBuyCountCall() {
     GameModelManager::Instance().SetMoreIncomeValue(GameZone::GetBlockIncomeValue());
 }
 
-void MyTest::AutoClickSpeedBuyCountCall() { AutoClickFrameUsing = GameZone::GetAutoClickValue(); }
+void MyTest::AutoClickSpeedBuyCountCall() {
+    AutoClickFrameUsing = GameZone::GetAutoClickValue();
+}
 
-void MyTest::MapUnlock(const std::vector<std::string>& list) { GameModelManager::Instance().SetMapLock(list); }
+void MyTest::MapUnlock(const std::vector<std::string>& list) {
+    GameModelManager::Instance().SetMapLock(list);
+}
 
 void MyTest::StartAutoClick() {
     isAutoClick = true;
@@ -110,9 +117,13 @@ void MyTest::StopAutoClick() {
     nowAutoClickFrame = 0;
 }
 
-void MyTest::ResetCanAction() { GameZone::SetCanAction(true); }
+void MyTest::ResetCanAction() {
+    GameZone::SetCanAction(true);
+}
 
-void MyTest::ResetAutoClickCompleted() { isAutoClickCompleted = true; }
+void MyTest::ResetAutoClickCompleted() {
+    isAutoClickCompleted = true;
+}
 
 void MyTest::Update() {
     PlayHooks::Call(PlayHooks::Get().AdScheduleStep);
@@ -244,7 +255,8 @@ void MyTest::OnHold(engine::Vector2 pointer) {
 }
 
 void MyTest::DragTo(engine::Vector2 pointer) {
-    engine::Vector3 screen{pointer.x + mouseDownOffestPos.x, pointer.y + mouseDownOffestPos.y, mouseDownScreenPos.z};
+    engine::Vector3 screen{pointer.x + mouseDownOffestPos.x, pointer.y + mouseDownOffestPos.y,
+                           mouseDownScreenPos.z};
     engine::Vector3 p = mainCamera->ScreenToWorldPoint(screen);
     if (p.y - MouseDragingY >= 0) {
         // Seen at a slant, a point above the floating height sits further back than it looks:
@@ -265,8 +277,8 @@ void MyTest::TestTarget() {
     if (q.z >= GameZone::RAY_Z)
         origin = {q.x - mousingTargetStartLocalPos.x, q.y, q.z + mousingTargetStartLocalPos.z};
     engine::RaycastHit hit;
-    if (GetRuntime().GetPhysics().Raycast(engine::Ray{origin, {0, -1, 0}}, MousingRayDistance, MousingCheckAreaLayer,
-                                          hit))
+    if (GetRuntime().GetPhysics().Raycast(engine::Ray{origin, {0, -1, 0}}, MousingRayDistance,
+                                          MousingCheckAreaLayer, hit))
         TestCollider(*hit.collider);
     mousingBlockInfo->SetMaterial(rayClickType != RayClickType::None ? GameZone::Key_ModelBaseMat
                                                                      : GameZone::Key_ModelDisableMat);
@@ -349,7 +361,8 @@ void MyTest::Place() {
     if (mousingPosState == MousingPosState::InMap)
         model.SetMapBlock(mousingTargetValue, mousingTrans, mousingInMapPos, true, MouseUpMoveTime, done);
     else
-        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingNotInMapPosIdx, MouseUpMoveTime, done, true);
+        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingNotInMapPosIdx, MouseUpMoveTime, done,
+                             true);
     if (mousingTargetIsInMap) model.SaveMap();
 }
 
@@ -385,10 +398,11 @@ void MyTest::PutBack(bool restoreInput) {
         done = [this] { ResetCanAction(); };
     }
     if (mousingTargetIsInMap)
-        model.SetMapBlock(mousingTargetValue, mousingTrans, mousingTargetBasePosInMap, true, MouseUpMoveTime, done);
+        model.SetMapBlock(mousingTargetValue, mousingTrans, mousingTargetBasePosInMap, true, MouseUpMoveTime,
+                          done);
     else
-        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingTargetPosIdxNotInMap, MouseUpMoveTime, done,
-                             true);
+        model.SetNotMapBlock(mousingTargetValue, mousingTrans, mousingTargetPosIdxNotInMap, MouseUpMoveTime,
+                             done, true);
 }
 
 void MyTest::ExpandClick() {

@@ -22,7 +22,14 @@ namespace game {
 
 class BlockInfo;
 
-enum class RayClickType { None = 0, BlockPlace = 1, BlockMerge = 2, MapExpand = 3, MapUnlock = 4, AdMaxBlock = 5 };
+enum class RayClickType {
+    None = 0,
+    BlockPlace = 1,
+    BlockMerge = 2,
+    MapExpand = 3,
+    MapUnlock = 4,
+    AdMaxBlock = 5
+};
 enum class MousingPosState { None = 0, InMap = 1, NotInMap = 2 };
 
 class MyTest : public engine::ComponentOf<MyTest> {

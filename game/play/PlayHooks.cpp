@@ -4,6 +4,8 @@
 
 namespace game {
 
-PlayHooks& PlayHooks::Get() { return engine::Runtime::Current().Get<PlayHooks>(); }
+PlayHooks& PlayHooks::Get() {
+    return engine::Runtime::Current().Get<PlayHooks>();
+}
 
 }  // namespace game

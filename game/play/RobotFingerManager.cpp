@@ -20,7 +20,9 @@
 
 namespace game {
 
-RobotFingerManager& RobotFingerManager::Instance() { return engine::Runtime::Current().Get<RobotFingerManager>(); }
+RobotFingerManager& RobotFingerManager::Instance() {
+    return engine::Runtime::Current().Get<RobotFingerManager>();
+}
 
 std::string RobotFingerManager::ButtonLabel(int seconds) {
     std::string number = std::to_string(seconds);
@@ -39,7 +41,8 @@ void RobotFingerManager::WriteLabel(int seconds) {
     if (robotFingerBtnTimeShow) robotFingerBtnTimeShow->text = ButtonLabel(seconds);
 }
 
-void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject* button, engine::SceneObject* icon) {
+void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject* button,
+                                engine::SceneObject* icon) {
     engine::Runtime& runtime = engine::Runtime::Current();
     mainCamera = runtime.GetPhysics().MainCamera();
     screenWidthHalf = screenSize.x / 2;
@@ -47,7 +50,8 @@ void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject*
     robotFingerBtnGo = button;
     fingerIconGo = icon;
     if (button) {
-        if (auto* b = button->GetComponent<engine::Button>()) b->onPointerDown.AddListener([this] { ClickRobotFinger(); });
+        if (auto* b = button->GetComponent<engine::Button>())
+            b->onPointerDown.AddListener([this] { ClickRobotFinger(); });
         if (engine::SceneObject* title = button->FindChild("Title"))
             robotFingerBtnTimeShow = title->GetComponent<engine::Text>();
         VideoAdAvailabilityUIManager& marks = VideoAdAvailabilityUIManager::GetInstance();
@@ -56,8 +60,10 @@ void RobotFingerManager::InitUI(engine::Vector2 screenSize, engine::SceneObject*
     }
     WriteLabel(Get());
     if (icon) {
-        if (engine::SceneObject* fill = icon->Find("Content/ImageFill")) fingerTimeFillImg = fill->GetComponent<engine::Image>();
-        if (engine::SceneObject* time = icon->Find("Content/TimeValue")) fingerTimeShow = time->GetComponent<engine::Text>();
+        if (engine::SceneObject* fill = icon->Find("Content/ImageFill"))
+            fingerTimeFillImg = fill->GetComponent<engine::Image>();
+        if (engine::SceneObject* time = icon->Find("Content/TimeValue"))
+            fingerTimeShow = time->GetComponent<engine::Text>();
         icon->SetActive(false);
     }
 }
@@ -116,7 +122,8 @@ void RobotFingerManager::CheckRobotEnd() {
 
 void RobotFingerManager::FingerIconPos() {
     if (!fingerIconGo || !mainCamera) return;
-    engine::Vector3 screen = mainCamera->WorldToScreenPoint(GameModelManager::Instance().GetMapZeroBlockPos());
+    engine::Vector3 screen =
+        mainCamera->WorldToScreenPoint(GameModelManager::Instance().GetMapZeroBlockPos());
     // The camera answers in pixels and the icon lives in canvas units: the offset from the screen's
     // centre is taken in canvas units, so the icon sits by the block at any window size.
     engine::Vector2 local = engine::UiSystem::AnchoredPositionAt(*fingerIconGo, {screen.x, screen.y});
@@ -145,8 +152,9 @@ void RobotFingerManager::HideRobotFingerBtn() {
     tweens.Kill(btnTween_);
     engine::Vector3 p = robotFingerBtnGo->LocalPosition();
     engine::SceneObject* button = robotFingerBtnGo;
-    btnTween_ = tweens.LocalMove(button, {RobotFingerBtnHide_X, p.y, p.z}, engine::TweenDesc{.duration = BtnSlideTime},
-                                 [button] { button->SetActive(false); });
+    btnTween_ =
+        tweens.LocalMove(button, {RobotFingerBtnHide_X, p.y, p.z},
+                         engine::TweenDesc{.duration = BtnSlideTime}, [button] { button->SetActive(false); });
 }
 
 void RobotFingerManager::ShowRobotFingerBtn() {

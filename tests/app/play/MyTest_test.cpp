@@ -37,7 +37,8 @@ TEST_F(GamePlayTest, LongPressLiftsAndReleaseInPlacePutsBack) {
     Play("press slot 0\nwait 19\n");
     EXPECT_TRUE(Driver().isLongPress) << "0.3 s of holding lifts the block";
     EXPECT_EQ(Slots()[0], -1) << "a lifted block leaves its slot";
-    EXPECT_TRUE(Runtime().Store().GetString(game::KeysHelper::KEY_NotMapBlocksKey).find("4") == std::string::npos);
+    EXPECT_TRUE(Runtime().Store().GetString(game::KeysHelper::KEY_NotMapBlocksKey).find("4") ==
+                std::string::npos);
     Play("release\n");
     EXPECT_FALSE(GameZone::CanAction()) << "input waits for the 0.1 s move";
     Play("wait 10\n");
@@ -46,15 +47,17 @@ TEST_F(GamePlayTest, LongPressLiftsAndReleaseInPlacePutsBack) {
 }
 
 TEST_F(GamePlayTest, DragFromBoardToEqualWaitingBlockMergesAndSaves) {
-    Boot("pref text mapblockskey [4]\npref text mapblocksposx [2]\npref text mapblocksposy [0]\n"
-         "pref text notmapblockskey [-1,4,-1]\n");
+    Boot(
+        "pref text mapblockskey [4]\npref text mapblocksposx [2]\npref text mapblocksposy [0]\n"
+        "pref text notmapblockskey [-1,4,-1]\n");
     int merges = 0;
     game::GameMergeAfterManager::Instance().OnMergeBlockCall = [&] { ++merges; };
     Play("drag cell 2 0 slot 1\n");
     EXPECT_EQ(Slots(), (std::array<int, 3>{-1, 8, -1}));
     EXPECT_TRUE(Model().blockInfoOnMap.empty());
     EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_NotMapBlocksKey), "[-1,8,-1]");
-    EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_MapBlocksKey), "[]") << "the board is saved too";
+    EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_MapBlocksKey), "[]")
+        << "the board is saved too";
     EXPECT_EQ(User().UserMergeMax(), 8) << "the merge check saw the 8";
     EXPECT_TRUE(GameZone::CanAction());
 }
@@ -91,9 +94,9 @@ TEST_F(GamePlayTest, ExpansionClickNeedsARowToBuyAndTheCoins) {
         int lineAfter;
     };
     const Case cases[] = {
-        {"pref int gamelines 7\npref float coin 1e9\n", 7},       // no row left to buy
-        {"pref int gamelines 5\npref float coin 4999999\n", 5},   // one coin short
-        {"pref int gamelines 5\npref float coin 5000000\n", 6},   // exactly the price
+        {"pref int gamelines 7\npref float coin 1e9\n", 7},      // no row left to buy
+        {"pref int gamelines 5\npref float coin 4999999\n", 5},  // one coin short
+        {"pref int gamelines 5\npref float coin 5000000\n", 6},  // exactly the price
     };
     for (const Case& c : cases) {
         Boot(c.prefs);
@@ -103,7 +106,8 @@ TEST_F(GamePlayTest, ExpansionClickNeedsARowToBuyAndTheCoins) {
             // Tap the middle of the sign's collider (its pivot sits below the surface).
             auto* box = sign->GetComponent<engine::BoxCollider>();
             ASSERT_NE(box, nullptr);
-            engine::Vector3 at = Runtime().GetPhysics().MainCamera()->WorldToScreenPoint(sign->TransformPoint(box->center));
+            engine::Vector3 at =
+                Runtime().GetPhysics().MainCamera()->WorldToScreenPoint(sign->TransformPoint(box->center));
             Play("tap screen " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nwait 2\n");
         }
         EXPECT_EQ(User().GameLine(), c.lineAfter) << c.prefs;

@@ -1,7 +1,6 @@
-#include "game/play/RobotFingerManager.h"
-
 #include <gtest/gtest.h>
 
+#include "game/play/RobotFingerManager.h"
 #include "tests/app/play/GamePlayFixture.h"
 
 namespace quorbital {
