@@ -8,6 +8,7 @@
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
 #include "game/GameComponents.h"
+#include "game/ads/SDKManager.h"
 #include "game/core/GameSettings.h"
 #include "game/foundation/CoroutineUtils.h"
 
@@ -46,6 +47,10 @@ GameSession::~GameSession() = default;
 
 bool GameSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
+    // The services in their order (backend, Facebook, Firebase, the ad network), the ad network
+    // simulated as the settings say.
+    game::SDKManager::ConfigureAdSimulation(runtime_->Get<game::GameSettings>().ads);
+    game::SDKManager::Start();
     if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
     return true;
 }

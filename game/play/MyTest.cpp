@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
+#include "game/ads/GameAutoAdsManager.h"
 #include "game/board/BlockInfo.h"
 #include "game/board/GameMergeAfterManager.h"
 #include "game/board/GameModelManager.h"
@@ -75,7 +76,7 @@ void MyTest::Start() {
     PlayHooks::Call(hooks.TutorialInit);
     if (UIManager* screens = UIManager::Instance()) screens->Init();
     Init();
-    PlayHooks::Call(hooks.AdScheduleInit);
+    GameAutoAdsManager::Instance().Init();
     if (hooks.IsInGuide && hooks.IsInGuide()) PlayHooks::Call(hooks.StartGuide);
 }
 
@@ -126,7 +127,7 @@ void MyTest::ResetAutoClickCompleted() {
 }
 
 void MyTest::Update() {
-    PlayHooks::Call(PlayHooks::Get().AdScheduleStep);
+    GameAutoAdsManager::Instance().Update();
 
     if (isAutoClick) ++nowAutoClickFrame;
     if (isAutoClickCompleted && nowAutoClickFrame >= AutoClickFrameUsing) {

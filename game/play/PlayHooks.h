@@ -1,7 +1,6 @@
 #pragma once
-// The driver's calls into subsystems that plug into the game scene later (the tutorial and the ad
-// schedule). Each slot is empty until its owner fills it; an empty slot does nothing, and
-// IsInGuide reports false. Reached per run through PlayHooks::Get(), so a fresh Runtime starts empty.
+// The driver's calls into the tutorial, which plugs into the game scene later. Each slot is empty
+// until its owner fills it; an empty slot does nothing, and IsInGuide reports false. Reached per run through PlayHooks::Get(), so a fresh Runtime starts empty.
 
 #include <functional>
 
@@ -11,8 +10,6 @@ struct PlayHooks {
     std::function<void()> TutorialInit;
     std::function<bool()> IsInGuide;
     std::function<void()> StartGuide;
-    std::function<void()> AdScheduleInit;
-    std::function<void()> AdScheduleStep;
 
     static PlayHooks& Get();
     static void Call(const std::function<void()>& hook) {
