@@ -286,17 +286,21 @@ TEST(CurlHttpClient, CancelledRequestNeverCompletes) {
     TinyServer server;
     CurlHttpClient http;
     Outcome cancelled, other;
+    // The time limit leaves room for a loaded machine between sending and cancelling: the request
+    // must still be in flight when it is cancelled.
     HttpRequestHandle h =
-        http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.2f}, Into(cancelled));
-    for (int i = 0; i < 5; ++i) {
-        http.Wait(20);
+        http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 1.0f}, Into(cancelled));
+    // In flight: the server has read it.
+    for (int i = 0; i < 400 && server.Requests().empty(); ++i) {
+        http.Wait(5);
         http.Poll();
     }
+    ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(http.Cancel(h));
     EXPECT_FALSE(http.Cancel(h));
     EXPECT_FALSE(http.IsPending(h));
     // Long enough for its time limit to have run out, had it still been running.
-    http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 0.4f}, Into(other));
+    http.Post({.url = server.Url("/silent"), .timeLimitSeconds = 1.5f}, Into(other));
     PollUntil(http, {&other});
     EXPECT_TRUE(other.response.timedOut);
     EXPECT_EQ(cancelled.calls, 0);
