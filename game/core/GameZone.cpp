@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/WallClock.h"
+#include "game/foundation/GameUtils.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/NumberExpand.h"
 
@@ -75,6 +77,12 @@ void GameZone::ShowISRewardVideo(RewardVideoCall call) {
     // Copied so a handler that replaces itself while it runs stays alive until it returns.
     RewardVideoHandler handler = State().rewardVideoHandler;
     if (handler) handler(std::move(call));
+}
+
+std::string GameZone::GetDay() {
+    const std::int64_t ms = engine::WallClock::Current().NowUtcMilliseconds();
+    const engine::CivilDate date = engine::CivilFromSeconds(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    return GameUtils::DayKey(date.year, date.month, date.day);
 }
 
 // ---- formulas (all in 32-bit floats) ----

@@ -143,6 +143,9 @@ public:
     // Every feature that offers something for a rewarded video asks here. Without an available
     // video nothing happens and call is never called.
     static void ShowISRewardVideo(RewardVideoCall call);
+    // The day key of today's UTC date (see GameUtils::DayKey).
+    static std::string GetDay();
+
     static void SetRewardVideoHandler(RewardVideoHandler handler) {
         State().rewardVideoHandler = std::move(handler);
     }

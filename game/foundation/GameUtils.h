@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for scene objects, all safe to call with an absent object.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,15 @@ public:
         if (at < found.size() && NameOf(found[at]) == name) return found[at];
         return nullptr;
     }
+
+    // Today's day key by the device's local date: year, month and day without leading zeros, run
+    // together (5 March 2027 is "202735").
+    static std::string GetNowDay();
+    static std::string DayKey(int year, int month, int day);
+    // Milliseconds from the local time of 1 January 1970 00:00 UTC to the local time now, each with
+    // its own date's zone offset: where the offset changed since 1970 (summer time, another zone)
+    // it differs from the true UTC milliseconds by that change.
+    static std::int64_t NowTimeStamp_MillSeconds();
 
 private:
     static const std::string& NameOf(const engine::Component* c) { return c->Owner()->Name(); }
