@@ -10,6 +10,7 @@
 #include "game/GameComponents.h"
 #include "game/ads/SDKManager.h"
 #include "game/core/GameSettings.h"
+#include "game/foundation/AppLifecycle.h"
 #include "game/foundation/CoroutineUtils.h"
 
 namespace quorbital {
@@ -47,6 +48,8 @@ GameSession::~GameSession() = default;
 
 bool GameSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
+    // Services and the day check before the scene, as a launcher would do them.
+    game::AppLifecycle::CreatePersistent(runtime_->GetWorld());
     // The services in their order (backend, Facebook, Firebase, the ad network), the ad network
     // simulated as the settings say.
     game::SDKManager::ConfigureAdSimulation(runtime_->Get<game::GameSettings>().ads);

@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -14,6 +15,11 @@
 namespace quorbital {
 
 namespace {
+
+// SIGINT or SIGTERM ends a long run the way closing the window does: after the current frame, with
+// the application's end (the offline time stamp is stored).
+volatile std::sig_atomic_t gStopRequested = 0;
+void RequestStop(int) { gStopRequested = 1; }
 
 // The board as text, top row first: a block's value on its base cell, '#' on the cells it also
 // covers, '.' for an open cell and a blank for a locked or missing one.
@@ -77,7 +83,9 @@ int RunHeadless(const Options& options) {
         }
         runtime.Step();
     } else {
-        while (runtime.Clock().FrameCount() < frames) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        while (runtime.Clock().FrameCount() < frames && !gStopRequested) {
             if (player.Finished()) {
                 runtime.Step();
             } else if (!player.StepFrame(error)) {

@@ -4,6 +4,7 @@
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
 #include "game/core/UserInfo.h"
+#include "game/play/RobotFingerManager.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void GameDayManager::NewDay(std::string_view nowDay) {
     UserInfo& user = UserInfo::GetInstance();
     if (user.BlockMoneyIncomeFree() != 1) user.SetBlockMoneyIncomeFree(1);
     if (user.AutoClickSpeedFree() != 1) user.SetAutoClickSpeedFree(1);
-    if (RobotFingerNewDayCheck) RobotFingerNewDayCheck();
+    RobotFingerManager::Instance().NewDayCheck();
 }
 
 }  // namespace game

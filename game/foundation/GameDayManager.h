@@ -3,7 +3,6 @@
 // the free income and speed levels and the robot finger's time. It runs only when called, never on
 // a timer, so a day that changes while the game stays in front is noticed at the next resume.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +15,6 @@ public:
     // The day check: a new day when today's UTC day key differs from the stored one.
     void OnApplicationFocus();
     void NewDay(std::string_view nowDay);
-
-    // Told of every new day after the free flags; the robot finger sets it.
-    std::function<void()> RobotFingerNewDayCheck;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "game/board/BoardHooks.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/MoneyUIUpManager.h"
+#include "game/ui/PopAdMaxBlocksUICtrl.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void InstallBoardUiHooks() {
         MoneyUIUpManager::Instance().DoAnimation(moneyBlocks);
     };
     hooks.SetAdMaxBlockMark = [](bool visible) { GameUIManager::Instance().SetAdMaxBlock(visible); };
+    hooks.ShowAdMaxBlocksDialog = [] { PopAdMaxBlocksUICtrl::Instance().Show(); };
     if (!hooks.PlayBlockClick) hooks.PlayBlockClick = [] { SoundManager::GetInstance().PlayBlockClick(); };
     if (!hooks.PlayVibration) hooks.PlayVibration = [] { SoundManager::GetInstance().PlayVibration(); };
 }

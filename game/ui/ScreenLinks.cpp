@@ -1,11 +1,14 @@
 #include "game/ui/ScreenLinks.h"
 
 #include "engine/core/Runtime.h"
+#include "game/board/GameMergeAfterManager.h"
 #include "game/board/GameModelManager.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/play/RobotFingerManager.h"
 #include "game/ui/CurrencyFlyManager.h"
 #include "game/ui/GameUIManager.h"
+#include "game/ui/PopAdMaxBlocksUICtrl.h"
+#include "game/ui/PopOfflineEarningUICtrl.h"
 #include "game/ui/PopSettingUICtrl.h"
 #include "game/ui/PopToolsUICtrl.h"
 #include "game/ui/TipHavingFunUICtrl.h"
@@ -38,6 +41,10 @@ void ScreenLinks::ClickNotMoneyAddBlock(int blockValue) {
 
 void ScreenLinks::RegisterNotMapCanAddBlockCall(BoolListener listener) {
     GameModelManager::Instance().RegisterNotMapCanAddBlockCall(std::move(listener));
+}
+
+void ScreenLinks::CheckGameShowAdMax() {
+    GameMergeAfterManager::Instance().CheckGameShowAdMax();
 }
 
 // ---- play control ----
@@ -78,12 +85,16 @@ void ScreenLinks::InitNoviceGuidance(engine::Vector2, engine::SceneObject*, engi
 void ScreenLinks::InitPopTools(engine::SceneObject* panel) {
     if (panel) PopToolsUICtrl::Instance().InitUI(panel);
 }
-void ScreenLinks::InitPopAdMaxBlocks(engine::SceneObject*) {}
+void ScreenLinks::InitPopAdMaxBlocks(engine::SceneObject* panel) {
+    if (panel) PopAdMaxBlocksUICtrl::Instance().InitUI(panel);
+}
 void ScreenLinks::InitPopChampions(engine::SceneObject*) {}
 void ScreenLinks::InitPopSetting(engine::SceneObject* panel) {
     if (panel) PopSettingUICtrl::Instance().InitUI(panel);
 }
-void ScreenLinks::InitPopOfflineEarning(engine::SceneObject*) {}
+void ScreenLinks::InitPopOfflineEarning(engine::SceneObject* panel) {
+    if (panel) PopOfflineEarningUICtrl::Instance().InitUI(panel);
+}
 void ScreenLinks::InitTipNetworkError(engine::SceneObject* panel) {
     if (panel) TipNetworkErrorUICtrl::Instance().InitUI(panel);
 }

@@ -27,6 +27,8 @@ public:
     static void ClickNotMoneyAddBlock(int blockValue);
     // Called at once, then whenever a block comes to rest in a waiting slot.
     static void RegisterNotMapCanAddBlockCall(BoolListener listener);
+    // Shows the pending record offer on the board's stand with its mark, or removes both.
+    static void CheckGameShowAdMax();
 
     // ---- play control ----
     static void InitRobotFinger(engine::Vector2 screenSize, engine::SceneObject* button,

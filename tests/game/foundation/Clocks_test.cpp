@@ -101,13 +101,13 @@ TEST(DayClockTest, MillisecondStampCarriesTheChangeOfOffsetSince1970) {
 TEST(DayClockTest, TheFirstStartIsANewDayAndStoresTodaysKey) {
     ClockFixture f;
     f.clock.SetUtc(2026, 12, 18, 9);
-    int robot = 0;
-    GameDayManager::Instance().RobotFingerNewDayCheck = [&] { ++robot; };
     GameDayManager::Instance().OnApplicationFocus();
     EXPECT_EQ(f.Runtime().Store().GetString(KeysHelper::KEY_Day), "20261218");
-    EXPECT_EQ(robot, 1);
+    EXPECT_EQ(f.Runtime().Store().GetInt(KeysHelper::KEY_RobotFingerTime), 45)
+        << "the robot finger's new day";
+    f.events.clear();
     GameDayManager::Instance().OnApplicationFocus();
-    EXPECT_EQ(robot, 1) << "the same day again renews nothing";
+    EXPECT_TRUE(f.events.empty()) << "the same day again renews nothing";
 }
 
 TEST(DayClockTest, ResumingAfterMidnightUtcRenewsTheFreeLevelsAndTheRobotFinger) {
@@ -115,22 +115,21 @@ TEST(DayClockTest, ResumingAfterMidnightUtcRenewsTheFreeLevelsAndTheRobotFinger)
     f.Seed().SetString("datagameday", "20261231");
     f.Seed().SetInt("blockmoneymorefree", 0);
     f.Seed().SetInt("autoclickspeedfree", 0);
-    int robot = 0;
-    GameDayManager::Instance().RobotFingerNewDayCheck = [&] { ++robot; };
+    f.Seed().SetInt("robotfingertime", 150);  // grown by videos yesterday
 
     f.clock.SetUtc(2026, 12, 31, 23, 59);
     f.clock.SetOffset(3 * kHour);  // locally it is New Year's Day already; the game day is UTC
     GameDayManager::Instance().OnApplicationFocus();
-    EXPECT_EQ(robot, 0);
     EXPECT_TRUE(f.events.empty());
 
     f.clock.Advance(2 * 60 * 1000);  // 00:01 UTC
     GameDayManager::Instance().OnApplicationFocus();
     EXPECT_EQ(f.events, (std::vector<std::string>{"write datagameday", "write blockmoneymorefree",
-                                                  "write autoclickspeedfree"}));
+                                                  "write autoclickspeedfree", "write robotfingertime"}));
     EXPECT_EQ(f.User().BlockMoneyIncomeFree(), 1);
     EXPECT_EQ(f.User().AutoClickSpeedFree(), 1);
-    EXPECT_EQ(robot, 1);
+    EXPECT_EQ(f.Runtime().Store().GetInt(KeysHelper::KEY_RobotFingerTime), 90)
+        << "falls back to its daily cap";
 }
 
 TEST(DayClockTest, ANewDayWritesOnlyTheFlagsThatAreNotSetAlready) {
@@ -139,10 +138,13 @@ TEST(DayClockTest, ANewDayWritesOnlyTheFlagsThatAreNotSetAlready) {
         std::vector<std::string> writes;
     };
     const Case cases[] = {
-        {0, 0, {"write datagameday", "write blockmoneymorefree", "write autoclickspeedfree"}},
-        {1, 0, {"write datagameday", "write autoclickspeedfree"}},
-        {0, 1, {"write datagameday", "write blockmoneymorefree"}},
-        {1, 1, {"write datagameday"}},
+        {0,
+         0,
+         {"write datagameday", "write blockmoneymorefree", "write autoclickspeedfree",
+          "write robotfingertime"}},
+        {1, 0, {"write datagameday", "write autoclickspeedfree", "write robotfingertime"}},
+        {0, 1, {"write datagameday", "write blockmoneymorefree", "write robotfingertime"}},
+        {1, 1, {"write datagameday", "write robotfingertime"}},
     };
     for (const Case& c : cases) {
         ClockFixture f;
