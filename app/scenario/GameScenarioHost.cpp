@@ -126,6 +126,8 @@ bool GameScenarioHost::Call(const std::string& verb, std::string& why) {
 bool GameScenarioHost::Ad(const std::string& word, std::string& why) {
     // The answers of the simulated ad network for the rewarded videos that follow.
     sdk::AdNetwork& network = sdk::AdNetwork::Instance();
+    // In a window the answers replace the on-screen ads, so the script is not stopped behind one.
+    network.UseScriptedPresenter();
     if (word == "reward")
         network.SetNextRewardAnswer(sdk::RewardAnswer::Granted);
     else if (word == "skip")

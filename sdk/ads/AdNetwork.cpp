@@ -219,6 +219,12 @@ void AdNetwork::SetNextRewardAnswer(RewardAnswer answer) {
     if ((rewarded_ == State::Idle || rewarded_ == State::Loading) && settings_.fill) SetRewardedReady(true);
 }
 
+void AdNetwork::UseScriptedPresenter() {
+    if (dynamic_cast<ScriptedAdPresenter*>(presenter_.get()) || presenter_->Showing()) return;
+    presenter_ = std::make_unique<ScriptedAdPresenter>();
+    presenter_->SetRewardAnswer(answer_);
+}
+
 void AdNetwork::InjectImpression(const ImpressionData& impression) {
     Notice n{Kind::Impression};
     n.impression = impression;

@@ -93,6 +93,9 @@ public:
     // How the next rewarded videos end in a headless run, until changed. Granted and ClosedEarly
     // make a video available at once (with fill); NoVideo takes it away until another answer.
     void SetNextRewardAnswer(RewardAnswer answer);
+    // From now on ads end as scripted, even on a screen (a script drives a windowed run); an ad
+    // already on screen stays until it is closed.
+    void UseScriptedPresenter();
     // The next rewarded show fails (show-failed notice, the video stays available).
     void FailNextRewardedShow() { failNextRewardedShow_ = true; }
     // Queues a notice as if the network had sent it (for tests and tools).

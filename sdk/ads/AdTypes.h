@@ -15,7 +15,7 @@ inline constexpr const char* kAdUnitInterstitial = "interstitial";
 // A failed load or show. Codes 508 and 509 mean the network had nothing to fill the request with.
 struct AdError {
     int code = 0;
-    std::string description;
+    const char* description = "";  // a fixed text: a failing load every few seconds allocates nothing
 };
 
 inline constexpr int kErrorServerNoData = 508;

@@ -419,5 +419,23 @@ TEST_F(OverlayFixture, TheOverlayTakesEveryPressWhileTheGameRunsOn) {
     EXPECT_EQ(counter->worldPresses, 1) << "once it is closed the game gets its presses again";
 }
 
+TEST_F(OverlayFixture, AScriptCanTakeOverFromTheOverlay) {
+    network.showRewardedVideo();
+    runtime.Step();
+    network.UseScriptedPresenter();
+    EXPECT_NE(Overlay(), nullptr) << "the ad on screen stays until closed";
+    StepSeconds(5.1f);
+    ClickClose();
+    network.UseScriptedPresenter();
+    network.SetNextRewardAnswer(RewardAnswer::ClosedEarly);
+    runtime.Step();
+    Clear();
+    network.showRewardedVideo();
+    runtime.Step();
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(log.back(), "rv:closed");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "rv:rewarded DefaultRewardedVideo"), 0);
+}
+
 }  // namespace
 }  // namespace sdk
