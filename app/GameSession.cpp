@@ -8,7 +8,6 @@
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
 #include "game/GameComponents.h"
-#include "game/ads/SDKManager.h"
 #include "game/core/GameSettings.h"
 #include "game/foundation/AppLifecycle.h"
 #include "game/foundation/CoroutineUtils.h"
@@ -48,12 +47,9 @@ GameSession::~GameSession() = default;
 
 bool GameSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
-    // Services and the day check before the scene, as a launcher would do them.
+    // Before the scene, as a launcher would: the services in their order (backend, Facebook,
+    // Firebase, the ad network, simulated as the settings say), then the day check.
     game::AppLifecycle::CreatePersistent(runtime_->GetWorld());
-    // The services in their order (backend, Facebook, Firebase, the ad network), the ad network
-    // simulated as the settings say.
-    game::SDKManager::ConfigureAdSimulation(runtime_->Get<game::GameSettings>().ads);
-    game::SDKManager::Start();
     if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
     return true;
 }
