@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,9 +71,11 @@ struct RedisProcess {
     for (int attempt = 0; attempt < 5 && url.empty(); ++attempt) {
       int port = FreePort();
       std::string portText = std::to_string(port);
+      std::string log = dir->Path() + "/redis.log";
+      pid_t self = getpid();
       pid = fork();
       if (pid == 0) {
-        std::string log = dir->Path() + "/redis.log";
+        EndWithTestProgram(self);
         execl(binary, binary, "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
               "--appendonly", "no", "--dir", dir->Path().c_str(), "--loglevel", "warning", "--logfile",
               log.c_str(), static_cast<char*>(nullptr));
@@ -110,6 +113,11 @@ RedisProcess& Redis() {
 }
 
 }  // namespace
+
+void EndWithTestProgram(pid_t testProgram) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != testProgram) _exit(1);  // it ended before the line above
+}
 
 std::string RedisUrl() { return Redis().url; }
 std::string RedisMissingReason() { return Redis().missing; }

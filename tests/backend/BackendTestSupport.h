@@ -2,6 +2,7 @@
 // Shared helpers for the backend tests: a temporary folder, a redis-server of our own on a free
 // loopback port, and a harness that drives the API directly with a fake clock.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <memory>
@@ -29,6 +30,12 @@ class TempDir {
 // Empty when the binary is missing; tests then skip with a message.
 std::string RedisUrl();
 std::string RedisMissingReason();
+
+// Call in a child right after fork() (from the main thread), with the test program's pid taken
+// before it: the child is killed when the test program ends, however it ends. A crashed test then
+// leaves no server behind, and none holding the test's output open, which CTest would wait on
+// until the time limit.
+void EndWithTestProgram(pid_t testProgram);
 
 // A title id no other test uses, so tests sharing one Redis never see each other's keys.
 std::string UniqueTitle();

@@ -152,8 +152,10 @@ class Program {
   explicit Program(const std::vector<std::string>& args) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_t self = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      EndWithTestProgram(self);
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
