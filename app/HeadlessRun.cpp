@@ -19,7 +19,9 @@ namespace {
 // SIGINT or SIGTERM ends a long run the way closing the window does: after the current frame, with
 // the application's end (the offline time stamp is stored).
 volatile std::sig_atomic_t gStopRequested = 0;
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) {
+    gStopRequested = 1;
+}
 
 // The board as text, top row first: a block's value on its base cell, '#' on the cells it also
 // covers, '.' for an open cell and a blank for a locked or missing one.

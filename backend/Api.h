@@ -14,40 +14,40 @@
 namespace backend {
 
 struct ApiRequest {
-  std::string method = "POST";
-  std::string path;                            // e.g. "/Client/GetLeaderboard", no query
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
+    std::string method = "POST";
+    std::string path;                            // e.g. "/Client/GetLeaderboard", no query
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
 };
 
 struct ApiResponse {
-  int status = 200;
-  std::string body;
-  int retryAfterSeconds = 0;  // > 0: send a Retry-After header
+    int status = 200;
+    std::string body;
+    int retryAfterSeconds = 0;  // > 0: send a Retry-After header
 };
 
 struct ApiOptions {
-  std::string titleId = "9C2B4";
-  std::string dataDir;  // title_data.json and events.jsonl live here
-  TitleSettings settings;
-  NowFn now;  // empty: the system clock
-  int passwordIterations = 600000;
-  size_t maxBodyBytes = 64 * 1024;
+    std::string titleId = "9C2B4";
+    std::string dataDir;  // title_data.json and events.jsonl live here
+    TitleSettings settings;
+    NowFn now;  // empty: the system clock
+    int passwordIterations = 600000;
+    size_t maxBodyBytes = 64 * 1024;
 };
 
 class Api {
- public:
-  Api(Store& store, ApiOptions options);
-  ~Api();
+public:
+    Api(Store& store, ApiOptions options);
+    ~Api();
 
-  ApiResponse Handle(const ApiRequest& request);
+    ApiResponse Handle(const ApiRequest& request);
 
-  // Builds an error envelope (used by the HTTP layer for requests it refuses itself).
-  static ApiResponse ErrorResponse(const std::string& name, const std::string& message);
+    // Builds an error envelope (used by the HTTP layer for requests it refuses itself).
+    static ApiResponse ErrorResponse(const std::string& name, const std::string& message);
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace backend

@@ -5,9 +5,9 @@ namespace backend {
 namespace {
 
 struct ErrorInfo {
-  const char* name;
-  int code;
-  int http;
+    const char* name;
+    int code;
+    int http;
 };
 
 // Names and numbers as the client API publishes them. The HTTP status is 400 except where the
@@ -57,37 +57,47 @@ const ErrorInfo kErrors[] = {
 }  // namespace
 
 bool LookUpError(const std::string& name, int* errorCode, int* httpStatus) {
-  for (const ErrorInfo& info : kErrors) {
-    if (name == info.name) {
-      *errorCode = info.code;
-      *httpStatus = info.http;
-      return true;
+    for (const ErrorInfo& info : kErrors) {
+        if (name == info.name) {
+            *errorCode = info.code;
+            *httpStatus = info.http;
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 const char* HttpStatusText(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "BadRequest";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "NotFound";
-    case 409: return "Conflict";
-    case 413: return "PayloadTooLarge";
-    case 429: return "TooManyRequests";
-    case 500: return "InternalServerError";
-    default: return "Error";
-  }
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "BadRequest";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "NotFound";
+        case 409:
+            return "Conflict";
+        case 413:
+            return "PayloadTooLarge";
+        case 429:
+            return "TooManyRequests";
+        case 500:
+            return "InternalServerError";
+        default:
+            return "Error";
+    }
 }
 
 ApiError::ApiError(std::string errorName, const std::string& message, nlohmann::json errorDetails)
     : std::runtime_error(message), name(std::move(errorName)), details(std::move(errorDetails)) {
-  if (!LookUpError(name, &errorCode, &httpStatus)) {
-    name = "InternalServerError";
-    LookUpError(name, &errorCode, &httpStatus);
-  }
+    if (!LookUpError(name, &errorCode, &httpStatus)) {
+        name = "InternalServerError";
+        LookUpError(name, &errorCode, &httpStatus);
+    }
 }
 
 }  // namespace backend

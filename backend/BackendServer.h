@@ -13,43 +13,43 @@ namespace backend {
 class Store;
 
 struct BackendOptions {
-  std::string host = "127.0.0.1";
-  int port = 8780;
-  std::string dataDir;         // empty: $XDG_DATA_HOME/quorbital/backend (or ~/.local/share/…)
-  std::string store = "sqlite";  // or "redis://HOST:PORT[/DB]"
-  std::string titleId = "9C2B4";
-  int rivals = 200;            // rivals seeded into a fresh title
-  bool removeRivals = false;   // remove seeded rivals at start (a shared server)
-  std::string tlsCert, tlsKey;  // both set: HTTPS
-  std::optional<TitleSettings> settings;  // absent: read dataDir/settings.json
-  NowFn now;                   // empty: the system clock
-  int passwordIterations = 600000;
-  int threads = 0;             // 0: one per core, at least 8
-  int rivalGrowthSeconds = 60;  // how often rivals' totals move; 0: never on a timer
+    std::string host = "127.0.0.1";
+    int port = 8780;
+    std::string dataDir;           // empty: $XDG_DATA_HOME/quorbital/backend (or ~/.local/share/…)
+    std::string store = "sqlite";  // or "redis://HOST:PORT[/DB]"
+    std::string titleId = "9C2B4";
+    int rivals = 200;                       // rivals seeded into a fresh title
+    bool removeRivals = false;              // remove seeded rivals at start (a shared server)
+    std::string tlsCert, tlsKey;            // both set: HTTPS
+    std::optional<TitleSettings> settings;  // absent: read dataDir/settings.json
+    NowFn now;                              // empty: the system clock
+    int passwordIterations = 600000;
+    int threads = 0;              // 0: one per core, at least 8
+    int rivalGrowthSeconds = 60;  // how often rivals' totals move; 0: never on a timer
 };
 
 std::string DefaultDataDir();
 
 class BackendServer {
- public:
-  BackendServer();
-  ~BackendServer();
-  BackendServer(const BackendServer&) = delete;
-  BackendServer& operator=(const BackendServer&) = delete;
+public:
+    BackendServer();
+    ~BackendServer();
+    BackendServer(const BackendServer&) = delete;
+    BackendServer& operator=(const BackendServer&) = delete;
 
-  // Opens the store, seeds rivals when asked and starts serving on background threads.
-  // False with a reason in `error` when anything fails; nothing keeps running then.
-  bool Start(const BackendOptions& options, std::string* error);
-  int Port() const;
-  std::string Url() const;  // "http://HOST:PORT" or "https://…"
-  // Stops accepting, lets requests in flight finish, and joins every thread. Safe to call twice.
-  void Stop();
+    // Opens the store, seeds rivals when asked and starts serving on background threads.
+    // False with a reason in `error` when anything fails; nothing keeps running then.
+    bool Start(const BackendOptions& options, std::string* error);
+    int Port() const;
+    std::string Url() const;  // "http://HOST:PORT" or "https://…"
+    // Stops accepting, lets requests in flight finish, and joins every thread. Safe to call twice.
+    void Stop();
 
-  Store* GetStore();  // for tests and tools; null before Start
+    Store* GetStore();  // for tests and tools; null before Start
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace backend

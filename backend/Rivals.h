@@ -14,8 +14,8 @@ namespace backend {
 constexpr const char* kRivalBoard = "champions";
 
 struct RivalCurve {
-  int32_t start = 0;         // value when seeded
-  int64_t gainPerHour = 0;   // steady growth, coins per hour
+    int32_t start = 0;        // value when seeded
+    int64_t gainPerHour = 0;  // steady growth, coins per hour
 };
 
 RivalCurve RivalCurveOf(const std::string& id);

@@ -9,7 +9,9 @@
 
 namespace bench {
 inline std::atomic<long> gAllocations{0};
-inline long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+inline long AllocationCount() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 }  // namespace bench
 
 // GCC sees the replaced operators inlined into callers and takes malloc/free for a mismatch.
@@ -20,5 +22,9 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}

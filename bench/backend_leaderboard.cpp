@@ -31,189 +31,198 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t size = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-  int port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t size = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    int port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
 }
 
 struct Redis {
-  pid_t pid = -1;
-  std::string url;
-  std::string dir;
-  Redis() {
-    if (access("/usr/bin/redis-server", X_OK) != 0) return;
-    dir = (std::filesystem::temp_directory_path() / ("qb-bench-redis-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(dir);
-    int port = FreePort();
-    std::string portText = std::to_string(port);
-    std::string log = dir + "/redis.log";
-    pid = fork();
-    if (pid == 0) {
-      execl("/usr/bin/redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-            "--appendonly", "no", "--dir", dir.c_str(), "--logfile", log.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+    pid_t pid = -1;
+    std::string url;
+    std::string dir;
+    Redis() {
+        if (access("/usr/bin/redis-server", X_OK) != 0) return;
+        dir = (std::filesystem::temp_directory_path() / ("qb-bench-redis-" + std::to_string(getpid())))
+                  .string();
+        std::filesystem::create_directories(dir);
+        int port = FreePort();
+        std::string portText = std::to_string(port);
+        std::string log = dir + "/redis.log";
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/bin/redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1",
+                  "--save", "", "--appendonly", "no", "--dir", dir.c_str(), "--logfile", log.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 500; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            try {
+                backend::OpenStore("redis://127.0.0.1:" + portText, dir, "probe");
+                url = "redis://127.0.0.1:" + portText;
+                return;
+            } catch (...) {
+            }
+        }
     }
-    for (int i = 0; i < 500; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      try {
-        backend::OpenStore("redis://127.0.0.1:" + portText, dir, "probe");
-        url = "redis://127.0.0.1:" + portText;
-        return;
-      } catch (...) {
-      }
+    ~Redis() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
-  }
-  ~Redis() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
 };
 
 // One seeded title served over HTTP.
 struct Fixture {
-  std::string dir;
-  backend::BackendServer server;
-  std::string ticket;
-  std::string skip;
+    std::string dir;
+    backend::BackendServer server;
+    std::string ticket;
+    std::string skip;
 
-  explicit Fixture(const std::string& kind) {
-    dir = (std::filesystem::temp_directory_path() / ("qb-bench-" + kind + "-" + std::to_string(getpid()))).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::string storeUri = "sqlite";
-    if (kind == "redis") {
-      static Redis redis;
-      if (redis.url.empty()) {
-        skip = "redis-server is not installed";
-        return;
-      }
-      storeUri = redis.url;
-    }
-    int accounts = 1000000;
-    if (const char* env = getenv("QUORBITAL_BENCH_ACCOUNTS")) accounts = atoi(env);
-    auto started = Clock::now();
-    {
-      std::unique_ptr<backend::Store> store = backend::OpenStore(storeUri, dir, "BENCH");
-      std::mt19937 rng(1);
-      std::uniform_int_distribution<int32_t> values(0, 500000000);
-      for (int done = 0; done < accounts;) {
-        int n = std::min(100000, accounts - done);
-        std::vector<backend::AccountRecord> batch(n);
-        std::vector<int32_t> scores(n);
-        for (int i = 0; i < n; ++i) {
-          char id[17];
-          snprintf(id, sizeof id, "%016X", done + i + 1);
-          batch[i].id = id;
-          batch[i].entityId = id;
-          batch[i].displayName = "Bench" + std::to_string(done + i);
-          batch[i].origination = "Simulated";
-          scores[i] = values(rng);
+    explicit Fixture(const std::string& kind) {
+        dir = (std::filesystem::temp_directory_path() / ("qb-bench-" + kind + "-" + std::to_string(getpid())))
+                  .string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string storeUri = "sqlite";
+        if (kind == "redis") {
+            static Redis redis;
+            if (redis.url.empty()) {
+                skip = "redis-server is not installed";
+                return;
+            }
+            storeUri = redis.url;
         }
-        store->CreateSimulated(batch, "champions", scores);
-        done += n;
-      }
+        int accounts = 1000000;
+        if (const char* env = getenv("QUORBITAL_BENCH_ACCOUNTS")) accounts = atoi(env);
+        auto started = Clock::now();
+        {
+            std::unique_ptr<backend::Store> store = backend::OpenStore(storeUri, dir, "BENCH");
+            std::mt19937 rng(1);
+            std::uniform_int_distribution<int32_t> values(0, 500000000);
+            for (int done = 0; done < accounts;) {
+                int n = std::min(100000, accounts - done);
+                std::vector<backend::AccountRecord> batch(n);
+                std::vector<int32_t> scores(n);
+                for (int i = 0; i < n; ++i) {
+                    char id[17];
+                    snprintf(id, sizeof id, "%016X", done + i + 1);
+                    batch[i].id = id;
+                    batch[i].entityId = id;
+                    batch[i].displayName = "Bench" + std::to_string(done + i);
+                    batch[i].origination = "Simulated";
+                    scores[i] = values(rng);
+                }
+                store->CreateSimulated(batch, "champions", scores);
+                done += n;
+            }
+        }
+        fprintf(stderr, "%s: seeded %d accounts in %.1f s\n", kind.c_str(), accounts,
+                std::chrono::duration<double>(Clock::now() - started).count());
+        backend::BackendOptions options;
+        options.port = 0;
+        options.dataDir = dir;
+        options.store = storeUri;
+        options.titleId = "BENCH";
+        options.rivals = 0;
+        options.rivalGrowthSeconds = 0;
+        backend::TitleSettings settings;
+        settings.statisticUpdatesPerWindow = 1000000;
+        options.settings = settings;
+        std::string error;
+        if (!server.Start(options, &error)) {
+            skip = error;
+            return;
+        }
+        httplib::Client client("127.0.0.1", server.Port());
+        auto login = client.Post("/Client/LoginWithAndroidDeviceID",
+                                 R"({"TitleId":"BENCH","AndroidDeviceId":"bench","CreateAccount":true})",
+                                 "application/json");
+        ticket = json::parse(login->body)["data"]["SessionTicket"];
+        // The player sits in the middle of the board.
+        client.Post("/Client/UpdatePlayerStatistics", {{"X-Authorization", ticket}},
+                    R"({"Statistics":[{"StatisticName":"champions","Value":250000000}]})",
+                    "application/json");
     }
-    fprintf(stderr, "%s: seeded %d accounts in %.1f s\n", kind.c_str(), accounts,
-            std::chrono::duration<double>(Clock::now() - started).count());
-    backend::BackendOptions options;
-    options.port = 0;
-    options.dataDir = dir;
-    options.store = storeUri;
-    options.titleId = "BENCH";
-    options.rivals = 0;
-    options.rivalGrowthSeconds = 0;
-    backend::TitleSettings settings;
-    settings.statisticUpdatesPerWindow = 1000000;
-    options.settings = settings;
-    std::string error;
-    if (!server.Start(options, &error)) {
-      skip = error;
-      return;
+    ~Fixture() {
+        server.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
-    httplib::Client client("127.0.0.1", server.Port());
-    auto login = client.Post("/Client/LoginWithAndroidDeviceID",
-                             R"({"TitleId":"BENCH","AndroidDeviceId":"bench","CreateAccount":true})", "application/json");
-    ticket = json::parse(login->body)["data"]["SessionTicket"];
-    // The player sits in the middle of the board.
-    client.Post("/Client/UpdatePlayerStatistics", {{"X-Authorization", ticket}},
-                R"({"Statistics":[{"StatisticName":"champions","Value":250000000}]})", "application/json");
-  }
-  ~Fixture() {
-    server.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
 };
 
 Fixture& FixtureOf(const std::string& kind) {
-  static std::map<std::string, std::unique_ptr<Fixture>> fixtures;
-  static std::mutex mutex;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto& slot = fixtures[kind];
-  if (!slot) slot = std::make_unique<Fixture>(kind);
-  return *slot;
+    static std::map<std::string, std::unique_ptr<Fixture>> fixtures;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = fixtures[kind];
+    if (!slot) slot = std::make_unique<Fixture>(kind);
+    return *slot;
 }
 
 void Run(benchmark::State& state, const std::string& kind, const std::string& path, const std::string& body) {
-  Fixture& fixture = FixtureOf(kind);
-  if (!fixture.skip.empty()) {
-    state.SkipWithError(fixture.skip.c_str());
-    return;
-  }
-  httplib::Client client("127.0.0.1", fixture.server.Port());
-  client.set_keep_alive(true);
-  client.set_tcp_nodelay(true);
-  httplib::Headers headers = {{"X-Authorization", fixture.ticket}};
-  std::vector<double> latencies;
-  latencies.reserve(100000);
-  for (auto _ : state) {
-    auto start = Clock::now();
-    auto r = client.Post(path.c_str(), headers, body, "application/json");
-    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    if (!r || r->status != 200) {
-      fprintf(stderr, "request failed: %s %s\n", r ? std::to_string(r->status).c_str() : httplib::to_string(r.error()).c_str(),
-              r ? r->body.c_str() : "");
-      state.SkipWithError("request failed");
-      break;
+    Fixture& fixture = FixtureOf(kind);
+    if (!fixture.skip.empty()) {
+        state.SkipWithError(fixture.skip.c_str());
+        return;
     }
-  }
-  if (latencies.empty()) return;
-  std::sort(latencies.begin(), latencies.end());
-  double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-  state.counters["p99_us"] = benchmark::Counter(p99, benchmark::Counter::kAvgThreads);
-  state.counters["rps"] = benchmark::Counter(static_cast<double>(latencies.size()), benchmark::Counter::kIsRate);
+    httplib::Client client("127.0.0.1", fixture.server.Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    httplib::Headers headers = {{"X-Authorization", fixture.ticket}};
+    std::vector<double> latencies;
+    latencies.reserve(100000);
+    for (auto _ : state) {
+        auto start = Clock::now();
+        auto r = client.Post(path.c_str(), headers, body, "application/json");
+        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (!r || r->status != 200) {
+            fprintf(stderr, "request failed: %s %s\n",
+                    r ? std::to_string(r->status).c_str() : httplib::to_string(r.error()).c_str(),
+                    r ? r->body.c_str() : "");
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+    if (latencies.empty()) return;
+    std::sort(latencies.begin(), latencies.end());
+    double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    state.counters["p99_us"] = benchmark::Counter(p99, benchmark::Counter::kAvgThreads);
+    state.counters["rps"] =
+        benchmark::Counter(static_cast<double>(latencies.size()), benchmark::Counter::kIsRate);
 }
 
 void AroundPlayer(benchmark::State& state, const std::string& kind) {
-  Run(state, kind, "/Client/GetLeaderboardAroundPlayer", R"({"StatisticName":"champions","MaxResultsCount":10})");
+    Run(state, kind, "/Client/GetLeaderboardAroundPlayer",
+        R"({"StatisticName":"champions","MaxResultsCount":10})");
 }
 void Cheapest(benchmark::State& state, const std::string& kind) {
-  Run(state, kind, "/Client/GetTitleData", "{}");
+    Run(state, kind, "/Client/GetTitleData", "{}");
 }
 void TopThree(benchmark::State& state, const std::string& kind) {
-  Run(state, kind, "/Client/GetLeaderboard", R"({"StatisticName":"champions","StartPosition":0,"MaxResultsCount":3})");
+    Run(state, kind, "/Client/GetLeaderboard",
+        R"({"StatisticName":"champions","StartPosition":0,"MaxResultsCount":3})");
 }
 void DeepPage(benchmark::State& state, const std::string& kind) {
-  Run(state, kind, "/Client/GetLeaderboard",
-      R"({"StatisticName":"champions","StartPosition":777777,"MaxResultsCount":10})");
+    Run(state, kind, "/Client/GetLeaderboard",
+        R"({"StatisticName":"champions","StartPosition":777777,"MaxResultsCount":10})");
 }
 
 }  // namespace
 
-#define QB_BENCH(fn, kind)                                               \
-  BENCHMARK_CAPTURE(fn, kind, std::string(#kind))->UseRealTime()->MinTime(2.0); \
-  BENCHMARK_CAPTURE(fn, kind, std::string(#kind))->UseRealTime()->MinTime(2.0)->Threads(8)
+#define QB_BENCH(fn, kind)                                                        \
+    BENCHMARK_CAPTURE(fn, kind, std::string(#kind))->UseRealTime()->MinTime(2.0); \
+    BENCHMARK_CAPTURE(fn, kind, std::string(#kind))->UseRealTime()->MinTime(2.0)->Threads(8)
 
 QB_BENCH(Cheapest, sqlite);
 QB_BENCH(AroundPlayer, sqlite);

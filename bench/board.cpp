@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/World.h"
 #include "game/board/GameModelManager.h"
 #include "game/board/GameModelPipeManager.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Ui.h"
@@ -17,8 +18,6 @@
 #include "game/ui/CurrencyFlyManager.h"
 #include "game/ui/MoneyUIUpManager.h"
 #include "game/ui/UiComponents.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

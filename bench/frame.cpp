@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "engine/animation/Animation.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Camera.h"
 #include "engine/render/MeshRenderer.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

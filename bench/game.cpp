@@ -27,8 +27,8 @@ std::string FullBoardScript() {
             ys += std::to_string(y);
         }
     return "pref text mapunlockskey [\"Lock_0\",\"Lock_1\",\"Lock_2\",\"Lock_3\",\"Lock_4\"]\n"
-           "pref text mapblockskey " + keys + "]\npref text mapblocksposx " + xs + "]\npref text mapblocksposy " + ys +
-           "]\n";
+           "pref text mapblockskey " +
+           keys + "]\npref text mapblocksposx " + xs + "]\npref text mapblocksposy " + ys + "]\n";
 }
 
 void RunGame(benchmark::State& state, bool robotFinger) {
@@ -52,16 +52,21 @@ void RunGame(benchmark::State& state, bool robotFinger) {
         runtime.Step();
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["earning_blocks"] =
         static_cast<double>(game::GameModelManager::Instance().mapEnableMoneyBlocks.size());
     // Game seconds per real second: each frame is 1/60 s of game time.
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
-void BM_GameFullBoardPulse(benchmark::State& state) { RunGame(state, false); }
-void BM_GameFullBoardRobotFinger(benchmark::State& state) { RunGame(state, true); }
+void BM_GameFullBoardPulse(benchmark::State& state) {
+    RunGame(state, false);
+}
+void BM_GameFullBoardRobotFinger(benchmark::State& state) {
+    RunGame(state, true);
+}
 
 BENCHMARK(BM_GameFullBoardPulse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFullBoardRobotFinger)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/UiSystem.h"
@@ -17,8 +18,6 @@
 #include "game/foundation/CoroutineUtils.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

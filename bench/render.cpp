@@ -40,15 +40,19 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 using namespace engine;
 
-SceneObject* UiBox(World& world, SceneObject* parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size,
-                   Color color, float radius, const char* label, float fontSize) {
+SceneObject* UiBox(World& world, SceneObject* parent, const char* name, Vector2 anchor, Vector2 position,
+                   Vector2 size, Color color, float radius, const char* label, float fontSize) {
     SceneObject* o = world.Create(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
     rt->SetAnchor(anchor);
@@ -77,8 +81,8 @@ void BuildHud(World& world) {
     for (int i = 0; i < 3; ++i) {
         float x = static_cast<float>(i - 1) * 330;
         UiBox(world, root, "Shadow", {0.5f, 0}, {x, 150}, {300, 180}, {0, 0, 0, 0.35f}, 40, nullptr, 0);
-        SceneObject* b =
-            UiBox(world, root, "Button", {0.5f, 0}, {x, 160}, {300, 180}, {0.15f, 0.68f, 0.38f, 1}, 40, labels[i], 72);
+        SceneObject* b = UiBox(world, root, "Button", {0.5f, 0}, {x, 160}, {300, 180},
+                               {0.15f, 0.68f, 0.38f, 1}, 40, labels[i], 72);
         SceneObject* fill = world.Create("Fill", b);
         auto* rt = fill->AddComponent<RectTransform>();
         rt->sizeDelta = {80, 80};
@@ -122,7 +126,8 @@ void FillBoard(World& world) {
     }
     for (int i = 0; i < 192; ++i) {
         SceneObject* coin = world.Instantiate(*coinTemplate, pile);
-        coin->SetLocalPosition({0.091f * static_cast<float>(i % 16) - 0.6825f, 0, -0.0592f * static_cast<float>(i / 16)});
+        coin->SetLocalPosition(
+            {0.091f * static_cast<float>(i % 16) - 0.6825f, 0, -0.0592f * static_cast<float>(i / 16)});
     }
 }
 
@@ -134,7 +139,8 @@ void BM_RenderFullBoard(benchmark::State& state) {
     RuntimeDesc desc;
     desktop::DesktopArgs args;
     args.window.vsync = false;
-    if (const char* samples = std::getenv("QUORBITAL_RENDER_SAMPLES")) args.window.samples = std::atoi(samples);
+    if (const char* samples = std::getenv("QUORBITAL_RENDER_SAMPLES"))
+        args.window.samples = std::atoi(samples);
     if (!desktop::UseDesktop(desc, args)) {
         state.SkipWithError("no window could be opened");
         return;
@@ -165,9 +171,10 @@ void BM_RenderFullBoard(benchmark::State& state) {
         runtime.Step();
     }
     const desktop::SceneStats& s = platform.Scene().Stats();
-    state.counters["frame_share_of_16.7ms"] =
-        benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
+        static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.counters["meshes"] = static_cast<double>(s.meshes);
     state.counters["world_texts"] = static_cast<double>(s.worldTexts);
     state.counters["ui_items"] = static_cast<double>(s.uiItems);

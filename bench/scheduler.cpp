@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "game/foundation/CoroutineUtils.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

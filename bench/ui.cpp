@@ -3,13 +3,14 @@
 // (the global operator new is replaced to count them): building the draw list and hit-testing
 // must allocate nothing once the buffers have grown.
 
+#include "engine/ui/Ui.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
-#include "engine/ui/Ui.h"
 
 namespace {
 

@@ -15,12 +15,11 @@
 #include <new>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/SqlitePreferenceStore.h"
 #include "game/core/GameZone.h"
 #include "game/foundation/NumberExpand.h"
-
-#include "bench/AllocationCounter.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 namespace engine {
 
 struct PointerState {
-    bool down = false;      // went down this frame
-    bool held = false;      // pressed during this frame
-    bool up = false;        // released this frame
+    bool down = false;  // went down this frame
+    bool held = false;  // pressed during this frame
+    bool up = false;    // released this frame
     Vector2 position{};
 };
 

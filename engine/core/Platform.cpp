@@ -4,6 +4,8 @@
 
 namespace engine {
 
-float HeadlessPlatform::FrameDeltaTime() { return FrameClock::kFixedStep; }
+float HeadlessPlatform::FrameDeltaTime() {
+    return FrameClock::kFixedStep;
+}
 
 }  // namespace engine

@@ -54,7 +54,9 @@ Runtime& Runtime::Current() {
     return *gCurrent;
 }
 
-bool Runtime::HasCurrent() { return gCurrent != nullptr; }
+bool Runtime::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 void Runtime::Step() {
     // 1. Platform events and the pointer; network completions and queued service notices; UI

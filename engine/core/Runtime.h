@@ -29,12 +29,12 @@ class Resources;
 
 // Zero or null means "the headless default".
 struct RuntimeDesc {
-    std::unique_ptr<Platform> platform;       // HeadlessPlatform
-    std::unique_ptr<PreferenceStore> store;   // MemoryPreferenceStore
-    std::unique_ptr<HttpClient> http;         // FakeHttpClient (answers only what a test scripts)
-    std::unique_ptr<AudioDevice> audio;       // recorder
-    std::unique_ptr<Haptics> haptics;         // recorder
-    std::string assetDir;                     // the source tree's assets/
+    std::unique_ptr<Platform> platform;      // HeadlessPlatform
+    std::unique_ptr<PreferenceStore> store;  // MemoryPreferenceStore
+    std::unique_ptr<HttpClient> http;        // FakeHttpClient (answers only what a test scripts)
+    std::unique_ptr<AudioDevice> audio;      // recorder
+    std::unique_ptr<Haptics> haptics;        // recorder
+    std::string assetDir;                    // the source tree's assets/
 };
 
 class Runtime {

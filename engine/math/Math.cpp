@@ -99,9 +99,18 @@ Matrix4 Matrix4::LookAt(Vector3 eye, Vector3 target, Vector3 up) {
     Vector3 r = Cross(up, f).Normalized();
     Vector3 u = Cross(f, r);
     Matrix4 out;
-    out.At(0, 0) = r.x; out.At(0, 1) = r.y; out.At(0, 2) = r.z; out.At(0, 3) = -Dot(r, eye);
-    out.At(1, 0) = u.x; out.At(1, 1) = u.y; out.At(1, 2) = u.z; out.At(1, 3) = -Dot(u, eye);
-    out.At(2, 0) = f.x; out.At(2, 1) = f.y; out.At(2, 2) = f.z; out.At(2, 3) = -Dot(f, eye);
+    out.At(0, 0) = r.x;
+    out.At(0, 1) = r.y;
+    out.At(0, 2) = r.z;
+    out.At(0, 3) = -Dot(r, eye);
+    out.At(1, 0) = u.x;
+    out.At(1, 1) = u.y;
+    out.At(1, 2) = u.z;
+    out.At(1, 3) = -Dot(u, eye);
+    out.At(2, 0) = f.x;
+    out.At(2, 1) = f.y;
+    out.At(2, 2) = f.z;
+    out.At(2, 3) = -Dot(f, eye);
     return out;
 }
 
@@ -132,7 +141,8 @@ Vector3 Matrix4::MultiplyPoint3x4(Vector3 p) const {
 }
 
 Vector3 Matrix4::MultiplyVector(Vector3 v) const {
-    return {At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z, At(1, 0) * v.x + At(1, 1) * v.y + At(1, 2) * v.z,
+    return {At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z,
+            At(1, 0) * v.x + At(1, 1) * v.y + At(1, 2) * v.z,
             At(2, 0) * v.x + At(2, 1) * v.y + At(2, 2) * v.z};
 }
 

@@ -135,7 +135,9 @@ const Matrix4& SceneObject::LocalToWorld() const {
     return localToWorld_;
 }
 
-std::uint64_t SceneObject::TransformVersion() const { return transformVersion_; }
+std::uint64_t SceneObject::TransformVersion() const {
+    return transformVersion_;
+}
 
 Vector3 SceneObject::Position() const {
     const Matrix4& m = LocalToWorld();

@@ -66,7 +66,9 @@ public:
     void SetLocalPosition(Vector3 p);
     void SetLocalRotation(Quaternion r);
     void SetLocalScale(Vector3 s);
-    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z)); }
+    void SetLocalEulerAngles(Vector3 degrees) {
+        SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
+    }
 
     // World transform
     Vector3 Position() const;

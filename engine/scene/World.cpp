@@ -6,9 +6,13 @@
 
 namespace engine {
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();
+}
 
-Runtime& Component::GetRuntime() const { return owner_->GetWorld().GetRuntime(); }
+Runtime& Component::GetRuntime() const {
+    return owner_->GetWorld().GetRuntime();
+}
 
 World::World(Runtime& runtime) : runtime_(runtime) {
     objects_.reserve(256);
@@ -151,9 +155,9 @@ void World::FreeMarked() {
     updateList_.erase(
         std::remove_if(updateList_.begin(), updateList_.end(), [](Component* c) { return c->destroyed_; }),
         updateList_.end());
-    pendingStart_.erase(
-        std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](Component* c) { return c->destroyed_; }),
-        pendingStart_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return c->destroyed_; }),
+                        pendingStart_.end());
     // Components destroyed alone leave their surviving objects now (the others go with theirs).
     for (Component* c : componentsToFree_) {
         SceneObject* owner = c->owner_;

@@ -32,9 +32,12 @@ PrefType MemoryPreferenceStore::TypeOf(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return PrefType::None;
     switch (it->second.index()) {
-        case 0: return PrefType::Int;
-        case 1: return PrefType::Float;
-        default: return PrefType::String;
+        case 0:
+            return PrefType::Int;
+        case 1:
+            return PrefType::Float;
+        default:
+            return PrefType::String;
     }
 }
 

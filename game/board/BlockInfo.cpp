@@ -26,7 +26,9 @@ BlockInfo::BlockInfo(const BlockInfo& other)
       oldBlockAddMoneyString(other.oldBlockAddMoneyString),
       blockMoreIncome(other.blockMoreIncome) {}
 
-void BlockInfo::OnCreate() { selfTrans = Owner(); }
+void BlockInfo::OnCreate() {
+    selfTrans = Owner();
+}
 
 void BlockInfo::SetParent(engine::SceneObject* parent) {
     if (selfTrans->Parent() != parent) selfTrans->SetParent(parent, true);
@@ -66,7 +68,8 @@ void BlockInfo::SetMoneyUpUI(engine::SceneObject* target) {
     }
     float totalMultiple = GameModelManager::Instance().totalMultiple();
     if (oldTotalMultiple == -1 || oldTotalMultiple != totalMultiple) {
-        float v = NumberExpand::RoundToOneDecimal(totalMultiple * (blockMoreIncome + static_cast<float>(blockValue)));
+        float v = NumberExpand::RoundToOneDecimal(totalMultiple *
+                                                  (blockMoreIncome + static_cast<float>(blockValue)));
         // The general text prints 4 as "4" and 4.4 as "4.4".
         oldBlockAddMoneyString.clear();
         oldBlockAddMoneyString.push_back('$');

@@ -4,6 +4,8 @@
 
 namespace game {
 
-BoardHooks& BoardHooks::Get() { return engine::Runtime::Current().Get<BoardHooks>(); }
+BoardHooks& BoardHooks::Get() {
+    return engine::Runtime::Current().Get<BoardHooks>();
+}
 
 }  // namespace game

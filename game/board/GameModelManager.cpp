@@ -56,7 +56,9 @@ bool ContainsKey(const std::vector<std::string>& keys, const std::string& key) {
 
 }  // namespace
 
-GameModelManager& GameModelManager::Instance() { return engine::Runtime::Current().Get<GameModelManager>(); }
+GameModelManager& GameModelManager::Instance() {
+    return engine::Runtime::Current().Get<GameModelManager>();
+}
 
 GameModelManager::GameModelManager() {
     MapTotalPos.reserve(GameZone::MAP_MAX_LINE * GameZone::MAP_MAX_SINGLE_LINE_COUNT);
@@ -116,7 +118,8 @@ void GameModelManager::Init(SceneObject* model, SceneObject* poolsParent) {
         NotInMapPosNames.push_back(slot ? slot->Name() : std::string());
     }
 
-    if (auto& init = BoardHooks::Get().MoneyUiInit) init(GameUtils::GetChild("moneyui", templateParent), poolsParent);
+    if (auto& init = BoardHooks::Get().MoneyUiInit)
+        init(GameUtils::GetChild("moneyui", templateParent), poolsParent);
 
     SceneObject* materials = GameUtils::GetChild("Materials", templateParent);
     GameZone::InitMaterial(MaterialOf(GameUtils::GetChild("Base", materials)),
@@ -185,7 +188,8 @@ void GameModelManager::SetMapTotalUnlockPos() {
         if (ContainsKey(unlocked, key)) continue;
         for (int i = 0; i < data.range_x; ++i)
             for (int j = 0; j < data.range_z; ++j)
-                locked.push_back({data.startPos.x + static_cast<float>(i), data.startPos.y + static_cast<float>(j)});
+                locked.push_back(
+                    {data.startPos.x + static_cast<float>(i), data.startPos.y + static_cast<float>(j)});
     }
     MapTotalPos.clear();
     for (int y = 0; y <= nowGameLine; ++y) {
@@ -230,8 +234,8 @@ Vector3 GameModelManager::PlacementPosition(const BlockData& data, Vector2 base)
     return {c.x - data.startLocalPos.x, c.y - data.startLocalPos.z, 0.0f};
 }
 
-void GameModelManager::SetMapBlock(int targetValue, SceneObject* block, Vector2 mapPos, bool checkLineMultiple,
-                                   float animationMoveTime, Listener call) {
+void GameModelManager::SetMapBlock(int targetValue, SceneObject* block, Vector2 mapPos,
+                                   bool checkLineMultiple, float animationMoveTime, Listener call) {
     const BlockData* data = GameZone::FindBlockData(targetValue);
     if (!data || !block) {
         if (call) call();
@@ -256,7 +260,8 @@ void GameModelManager::SetMapBlock(int targetValue, SceneObject* block, Vector2 
         if (call) call();
     };
     if (animationMoveTime > 0)
-        engine::Runtime::Current().Tweens().LocalMove(block, target, {.duration = animationMoveTime}, std::move(finish));
+        engine::Runtime::Current().Tweens().LocalMove(block, target, {.duration = animationMoveTime},
+                                                      std::move(finish));
     else
         finish();
 }
@@ -277,8 +282,8 @@ void GameModelManager::BlockOnMap(const BlockData& data, Vector2 pos, bool check
     }
 }
 
-void GameModelManager::RemoveMapBlock(const std::vector<Vector2>& targetOccupyPosInMap, BlockInfo* targetBlockInfo,
-                                      bool checkMapState) {
+void GameModelManager::RemoveMapBlock(const std::vector<Vector2>& targetOccupyPosInMap,
+                                      BlockInfo* targetBlockInfo, bool checkMapState) {
     auto it = std::find(blockInfoOnMap.begin(), blockInfoOnMap.end(), targetBlockInfo);
     if (it != blockInfoOnMap.end()) blockInfoOnMap.erase(it);
     BlockRemoveMap(targetOccupyPosInMap, checkMapState);
@@ -308,7 +313,9 @@ bool GameModelManager::CanPlace(const BlockData& blockData, Vector2 checkBasePos
     return true;
 }
 
-void GameModelManager::SaveMap() { UserInfo::GetInstance().MapBlocksChange(blockInfoOnMap); }
+void GameModelManager::SaveMap() {
+    UserInfo::GetInstance().MapBlocksChange(blockInfoOnMap);
+}
 
 void GameModelManager::CheckMapState() {
     SetLineMultiple();
@@ -327,11 +334,13 @@ void GameModelManager::RestoreSavedBlocks() {
         if (!GameZone::FindBlockData(keys[i])) continue;
         SceneObject* block = CreateBlock(keys[i]);
         if (!block) continue;
-        SetMapBlock(keys[i], block, {static_cast<float>(xs[i]), static_cast<float>(ys[i])}, false, 0, nullptr);
+        SetMapBlock(keys[i], block, {static_cast<float>(xs[i]), static_cast<float>(ys[i])}, false, 0,
+                    nullptr);
     }
     CheckMapState();
     std::vector<int> slots = user.NotMapBlocksKey();
-    for (int slot = 0; slot < GameZone::NOT_MAP_PLACE_COUNT && slot < static_cast<int>(slots.size()); ++slot) {
+    for (int slot = 0; slot < GameZone::NOT_MAP_PLACE_COUNT && slot < static_cast<int>(slots.size());
+         ++slot) {
         int value = slots[slot];
         if (value <= 0 || !GameZone::FindBlockData(value)) continue;
         SceneObject* block = CreateBlock(value);
@@ -343,8 +352,8 @@ void GameModelManager::RestoreSavedBlocks() {
 // ---------------------------------------------------------------------------------------------
 // Waiting slots
 
-void GameModelManager::SetNotMapBlock(int targetValue, SceneObject* block, int posIdx, float animationMoveTime,
-                                      Listener call, bool saveData) {
+void GameModelManager::SetNotMapBlock(int targetValue, SceneObject* block, int posIdx,
+                                      float animationMoveTime, Listener call, bool saveData) {
     const BlockData* data = GameZone::FindBlockData(targetValue);
     if (!data || !block || posIdx < 0 || posIdx >= GameZone::NOT_MAP_PLACE_COUNT) {
         if (call) call();
@@ -369,7 +378,8 @@ void GameModelManager::SetNotMapBlock(int targetValue, SceneObject* block, int p
         if (call) call();
     };
     if (animationMoveTime > 0)
-        engine::Runtime::Current().Tweens().LocalMove(block, target, {.duration = animationMoveTime}, std::move(finish));
+        engine::Runtime::Current().Tweens().LocalMove(block, target, {.duration = animationMoveTime},
+                                                      std::move(finish));
     else
         finish();
 }
@@ -423,7 +433,8 @@ void GameModelManager::NotMapAddBlock(int blockValue, int notMapPos, Listener ca
 }
 
 void GameModelManager::PlayNotMapEffect(int notMapPos) {
-    if (notMapPos < 0 || notMapPos >= GameZone::NOT_MAP_PLACE_COUNT || blockNotMapEffectsShowing[notMapPos]) return;
+    if (notMapPos < 0 || notMapPos >= GameZone::NOT_MAP_PLACE_COUNT || blockNotMapEffectsShowing[notMapPos])
+        return;
     blockNotMapEffectsShowing[notMapPos] = true;
     GameUtils::SetActive(blockNotMapEffects[notMapPos], true);
     auto hide = [this, notMapPos] {
@@ -522,7 +533,8 @@ void GameModelManager::SetLineMultiple() {
                 std::string cells;
                 for (const Vector2& c : blockOnMapPoss)
                     if (static_cast<int>(c.y) == row)
-                        cells += "(" + std::to_string(static_cast<int>(c.x)) + "," + std::to_string(row) + ")";
+                        cells +=
+                            "(" + std::to_string(static_cast<int>(c.x)) + "," + std::to_string(row) + ")";
                 Debuger::Log({"row ", std::to_string(row), " cells ", cells});
             }
         }
@@ -661,8 +673,8 @@ void GameModelManager::AutoClick(bool isUser, Listener completedCall) {
 }
 
 void GameModelManager::OnPressDown() {
-    pressTween_ = engine::Runtime::Current().Tweens().LocalMoveZ(enableMoneyBlocksParent, ClickUp_Z,
-                                                                 {.duration = ClickMoveTime}, [this] { OnPressUp(); });
+    pressTween_ = engine::Runtime::Current().Tweens().LocalMoveZ(
+        enableMoneyBlocksParent, ClickUp_Z, {.duration = ClickMoveTime}, [this] { OnPressUp(); });
 }
 
 void GameModelManager::OnPressUp() {
@@ -674,7 +686,8 @@ void GameModelManager::OnPressUp() {
 void GameModelManager::PipeAnimation() {
     int count = static_cast<int>(mapEnableMoneyBlocks.size());
     float sum = 0.0f;
-    for (BlockInfo* info : mapEnableMoneyBlocks) sum += moreIncomeValue + static_cast<float>(info->blockValue);
+    for (BlockInfo* info : mapEnableMoneyBlocks)
+        sum += moreIncomeValue + static_cast<float>(info->blockValue);
     // Fixed now: board changes during the animation do not change what this pulse pays.
     float amount = totalMultiple_ * sum;
     GameModelPipeManager::Instance().DoAnimation([this, count, amount] {

@@ -108,8 +108,8 @@ public:
     void SetMapLock(const std::vector<std::string>& unlocksKey);
 
     // ---- the board
-    void SetMapBlock(int targetValue, engine::SceneObject* block, engine::Vector2 mapPos, bool checkLineMultiple,
-                     float animationMoveTime, Listener call);
+    void SetMapBlock(int targetValue, engine::SceneObject* block, engine::Vector2 mapPos,
+                     bool checkLineMultiple, float animationMoveTime, Listener call);
     void SetMapBlock(int targetValue, BlockInfo* block, engine::Vector2 mapPos, bool checkLineMultiple,
                      float animationMoveTime, Listener call);
     void BlockOnMap(const BlockData& data, engine::Vector2 pos, bool checkMapState);

@@ -20,7 +20,8 @@ GameModelMoneyCtrl::~GameModelMoneyCtrl() {
     if (waiting_ && waits_) waits_->DropHost(waitHost_);
 }
 
-void GameModelMoneyCtrl::Init(engine::SceneObject* show, engine::SceneObject* pool, engine::SceneObject* templ) {
+void GameModelMoneyCtrl::Init(engine::SceneObject* show, engine::SceneObject* pool,
+                              engine::SceneObject* templ) {
     showParent = show;
     poolParent = pool;
     moneyTemplate = templ;
@@ -64,7 +65,9 @@ void GameModelMoneyCtrl::Step(Run& run) {
     AddToUsing(coin);
 }
 
-bool GameModelMoneyCtrl::CheckClear() { return nowMoneyCount >= MAX_COUNT; }
+bool GameModelMoneyCtrl::CheckClear() {
+    return nowMoneyCount >= MAX_COUNT;
+}
 
 void GameModelMoneyCtrl::PreClear() {
     if (isClearing) return;
@@ -97,8 +100,8 @@ engine::Vector3 GameModelMoneyCtrl::GetPos() {
     if (k >= 0 && k < MAX_COUNT && idxToPosKnown_[k]) return IdxToPos[k];
     int row = k / WIDTH_COUNT;
     int column = k % WIDTH_COUNT;
-    engine::Vector3 pos{GetStart(row) + static_cast<float>(GetDirection(row) * column) * COIN_SIZE_WIDTH, 0.0f,
-                        static_cast<float>(row) * COIN_SIZE_HEIGHT};
+    engine::Vector3 pos{GetStart(row) + static_cast<float>(GetDirection(row) * column) * COIN_SIZE_WIDTH,
+                        0.0f, static_cast<float>(row) * COIN_SIZE_HEIGHT};
     if (k >= 0 && k < MAX_COUNT) {
         IdxToPos[k] = pos;
         idxToPosKnown_[k] = true;
@@ -121,7 +124,8 @@ int GameModelMoneyCtrl::PendingDrops() const {
 void GameModelMoneyCtrl::ScheduleEndOfFrame() {
     if (waiting_ || !waits_ || !waitHost_) return;
     waiting_ = true;
-    waits_->WaitEndOfFrame(waitHost_, [this] { OnEndOfFrame(); }, [this] { waiting_ = false; });
+    waits_->WaitEndOfFrame(
+        waitHost_, [this] { OnEndOfFrame(); }, [this] { waiting_ = false; });
 }
 
 void GameModelMoneyCtrl::OnEndOfFrame() {

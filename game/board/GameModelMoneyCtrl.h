@@ -41,7 +41,8 @@ public:
     GameModelMoneyCtrl(const GameModelMoneyCtrl&) = delete;
     GameModelMoneyCtrl& operator=(const GameModelMoneyCtrl&) = delete;
 
-    void Init(engine::SceneObject* showParent, engine::SceneObject* poolParent, engine::SceneObject* moneyTemplate);
+    void Init(engine::SceneObject* showParent, engine::SceneObject* poolParent,
+              engine::SceneObject* moneyTemplate);
     // Drops increaseCount coins, one per frame from the end of this frame on.
     void ModelMoneyIncrease(int increaseCount);
 

@@ -13,7 +13,8 @@ void GameModelMultipleCtrl::Init(engine::SceneObject* cmn, engine::SceneObject* 
     enableParent = enable;
     for (int i = 0; i < 8; ++i) {
         std::string index = std::to_string(i);
-        engine::SceneObject* marker = GameUtils::GetChild(StringUtils::ConnectString({KEY_Prefix, index}), cmn);
+        engine::SceneObject* marker =
+            GameUtils::GetChild(StringUtils::ConnectString({KEY_Prefix, index}), cmn);
         multipleGos[i] = marker;
         multipleOns[i] = GameUtils::GetChild(KEY_On, marker);
         multipleOffs[i] = GameUtils::GetChild(KEY_Off, marker);

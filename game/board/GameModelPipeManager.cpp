@@ -6,8 +6,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "game/ui/AnimationCall.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/AnimationCall.h"
 
 namespace game {
 
@@ -28,9 +28,9 @@ void GameModelPipeManager::Init(engine::SceneObject* totalPoolTrans) {
         pipeRotation = pipeTemplate->Rotation();
         pipeScale = pipeTemplate->LocalScale();
         if (auto* animation = pipeTemplate->GetComponent<engine::Animation>())
-            if (const engine::AnimationClip* clip = animation->CurrentClip()
-                                                        ? animation->CurrentClip()
-                                                        : (animation->clips.empty() ? nullptr : &animation->clips[0]))
+            if (const engine::AnimationClip* clip =
+                    animation->CurrentClip() ? animation->CurrentClip()
+                                             : (animation->clips.empty() ? nullptr : &animation->clips[0]))
                 clipName_ = clip->name;
     }
     pipePoolsParent = GameUtils::Create("Pipe", totalPoolTrans);

@@ -9,21 +9,21 @@
 namespace game {
 
 struct AdSimulationSettings {
-    float rewardedLoadSeconds = 3.0f;      // until a rewarded video is ready, after start and after each show
+    float rewardedLoadSeconds = 3.0f;  // until a rewarded video is ready, after start and after each show
     float interstitialLoadSeconds = 3.0f;
-    bool fill = true;                      // whether loads succeed
-    int loadFailureCode = 509;             // reported when fill is off
-    double revenuePerImpression = 0.02;    // in dollars; negative: impressions carry no revenue value
-    float rewardedVideoSeconds = 5.0f;     // the on-screen video's countdown to its reward
+    bool fill = true;                            // whether loads succeed
+    int loadFailureCode = 509;                   // reported when fill is off
+    double revenuePerImpression = 0.02;          // in dollars; negative: impressions carry no revenue value
+    float rewardedVideoSeconds = 5.0f;           // the on-screen video's countdown to its reward
     float interstitialCloseDelaySeconds = 2.0f;  // until an on-screen interstitial can be closed
 };
 
 struct GameSettings {
     std::string storeHost = "https://play.google.com";
     std::string appId = "com.morvo.quorbital";
-    std::string loginHost;   // empty: the embedded local backend server
-    std::string eventHost;   // empty: the embedded local backend server
-    std::string backendHost; // empty: the embedded local backend server
+    std::string loginHost;    // empty: the embedded local backend server
+    std::string eventHost;    // empty: the embedded local backend server
+    std::string backendHost;  // empty: the embedded local backend server
     std::string cipherKey = "Qm7rTz2Wv9LxNe4H";
     std::string cipherIv = "kotulvenbawqisjy";
     AdSimulationSettings ads;

@@ -6,8 +6,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/WallClock.h"
-#include "game/foundation/GameUtils.h"
 #include "game/core/UserInfo.h"
+#include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
 
 namespace game {

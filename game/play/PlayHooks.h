@@ -1,6 +1,7 @@
 #pragma once
 // The driver's calls into the tutorial, which plugs into the game scene later. Each slot is empty
-// until its owner fills it; an empty slot does nothing, and IsInGuide reports false. Reached per run through PlayHooks::Get(), so a fresh Runtime starts empty.
+// until its owner fills it; an empty slot does nothing, and IsInGuide reports false. Reached per run through
+// PlayHooks::Get(), so a fresh Runtime starts empty.
 
 #include <functional>
 

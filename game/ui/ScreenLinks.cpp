@@ -49,7 +49,8 @@ void ScreenLinks::CheckGameShowAdMax() {
 
 // ---- play control ----
 
-void ScreenLinks::InitRobotFinger(engine::Vector2 screenSize, engine::SceneObject* button, engine::SceneObject* icon) {
+void ScreenLinks::InitRobotFinger(engine::Vector2 screenSize, engine::SceneObject* button,
+                                  engine::SceneObject* icon) {
     RobotFingerManager::Instance().InitUI(screenSize, button, icon);
 }
 

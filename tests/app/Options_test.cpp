@@ -14,8 +14,8 @@ std::optional<Options> Parse(std::vector<const char*> args, std::string& error) 
 
 TEST(OptionsTest, ReadsTheHeadlessRunnerArguments) {
     std::string error;
-    auto o = Parse({"--headless", "--data-dir", "/tmp/q", "--frames", "120", "--script", "s.txt", "--dump-state", "-",
-                    "--window", "720x1280"},
+    auto o = Parse({"--headless", "--data-dir", "/tmp/q", "--frames", "120", "--script", "s.txt",
+                    "--dump-state", "-", "--window", "720x1280"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);

@@ -1,15 +1,14 @@
 // The OpenAL device on OpenAL Soft's null back end (ALSOFT_DRIVERS=null, set by ./test): a real
 // device that plays into nothing. Clips are written by the test.
-#include <gtest/gtest.h>
+#include "engine/platform/desktop/OpenAlAudioDevice.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "engine/platform/desktop/OpenAlAudioDevice.h"
 
 namespace engine::desktop {
 namespace {
@@ -46,9 +45,9 @@ protected:
         dir_ = mkdtemp(pattern);
         std::string audio = dir_ + "/audio";
         ASSERT_EQ(std::system(("mkdir -p " + audio).c_str()), 0);
-        WriteWav(audio + "/Click.wav", 1, 22050, 2205);      // 0.1 s mono
-        WriteWav(audio + "/Loop.wav", 2, 44100, 44100);      // 1 s stereo
-        WriteWav(audio + "/Surround.wav", 6, 48000, 4800);   // 0.1 s, six channels
+        WriteWav(audio + "/Click.wav", 1, 22050, 2205);     // 0.1 s mono
+        WriteWav(audio + "/Loop.wav", 2, 44100, 44100);     // 1 s stereo
+        WriteWav(audio + "/Surround.wav", 6, 48000, 4800);  // 0.1 s, six channels
     }
     void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
     std::string dir_;

@@ -41,11 +41,13 @@ TEST(PointerLatch, EachFrameSeesTheButtonAsItIsAndNoClickIsLost) {
         std::vector<Step> frames;
     };
     const Case cases[] = {
-        {"press held over frames, then released", {{{true}, true}, {{}, true}, {{false}, false}, {{}, false}}},
+        {"press held over frames, then released",
+         {{{true}, true}, {{}, true}, {{false}, false}, {{}, false}}},
         {"press and release between two frames: pressed one frame, released the next",
          {{{true, false}, true}, {{}, false}}},
         {"two quick clicks in one gap count as one press", {{{true, false, true, false}, true}, {{}, false}}},
-        {"release then press again in one gap stays pressed", {{{true}, true}, {{false, true}, true}, {{}, true}}},
+        {"release then press again in one gap stays pressed",
+         {{{true}, true}, {{false, true}, true}, {{}, true}}},
     };
     for (const Case& c : cases) {
         PointerLatch latch;

@@ -1,9 +1,10 @@
+#include "engine/platform/desktop/TextLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/platform/desktop/FontAtlas.h"
-#include "engine/platform/desktop/TextLayout.h"
 
 namespace engine::desktop {
 namespace {
@@ -42,7 +43,11 @@ TEST_F(TextLayoutTest, BreaksAtNewlinesAndWrapsAtSpaces) {
     const Case cases[] = {
         {"fits on one line", "merge merge", 100 * word, true, {"merge merge"}},
         {"wraps at the space", "merge merge merge", word * 2.2f, true, {"merge merge", "merge"}},
-        {"each word alone when only one fits", "merge merge merge", word * 1.2f, true, {"merge", "merge", "merge"}},
+        {"each word alone when only one fits",
+         "merge merge merge",
+         word * 1.2f,
+         true,
+         {"merge", "merge", "merge"}},
         {"a word wider than the box stays whole", "mergemergemerge", word, true, {"mergemergemerge"}},
         {"explicit newlines", "a\nb\n\nc", 0, true, {"a", "b", "", "c"}},
         {"no wrap: only newlines break", "merge merge merge", word, false, {"merge merge merge"}},
@@ -66,11 +71,12 @@ TEST_F(TextLayoutTest, LineWidthsAreMeasuredWithoutTheBreakingSpace) {
 TEST_F(TextLayoutTest, GlyphMetricsScaleWithTheSize) {
     // Digits of a counter share one advance, so a changing amount does not jitter.
     float zero = font_->Get('0').advance;
-    for (char d = '1'; d <= '9'; ++d) EXPECT_FLOAT_EQ(font_->Get(static_cast<std::uint32_t>(d)).advance, zero) << d;
+    for (char d = '1'; d <= '9'; ++d)
+        EXPECT_FLOAT_EQ(font_->Get(static_cast<std::uint32_t>(d)).advance, zero) << d;
     EXPECT_GT(font_->Ascent(), 0);
     EXPECT_LT(font_->Descent(), 0);
-    EXPECT_NEAR(font_->MeasureLine("$2.0K") * 2, font_->MeasureLine("$2.0K$2.0K") -
-                                                      font_->Kerning('K', '$'), 1e-4);
+    EXPECT_NEAR(font_->MeasureLine("$2.0K") * 2, font_->MeasureLine("$2.0K$2.0K") - font_->Kerning('K', '$'),
+                1e-4);
 }
 
 TEST(Utf8Decoding, DecodesAndReplacesMalformedBytes) {
@@ -83,9 +89,15 @@ TEST(Utf8Decoding, DecodesAndReplacesMalformedBytes) {
         {"ASCII", "$5", {'$', '5'}},
         {"two-byte multiplication sign", "2\xC3\x97", {'2', 0xD7}},
         {"three-byte arrow", "\xE2\x86\x91", {0x2191}},
-        {"a lone continuation byte", "\x80" "a", {0xFFFD, 'a'}},
+        {"a lone continuation byte",
+         "\x80"
+         "a",
+         {0xFFFD, 'a'}},
         {"a sequence cut short at the end", "a\xE2\x86", {'a', 0xFFFD, 0xFFFD}},
-        {"a lead byte followed by ASCII", "\xC3" "a", {0xFFFD, 'a'}},
+        {"a lead byte followed by ASCII",
+         "\xC3"
+         "a",
+         {0xFFFD, 'a'}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> got;

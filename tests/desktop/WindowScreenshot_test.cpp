@@ -1,6 +1,5 @@
 // Runs the programs in a real window under Xvfb and looks at the screenshots they write.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,7 +13,9 @@
 namespace engine::desktop {
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
+}
 
 std::string TempDir() {
     char pattern[] = "/tmp/quorbital-window-XXXXXX";
@@ -29,8 +30,9 @@ std::string TempDir() {
 std::string ReadFile(const std::string& path);
 
 int RunUnderXvfb(const std::string& commandLine, const std::string& logFile) {
-    std::string cmd = "ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' " +
-                      commandLine + " >" + logFile + " 2>&1";
+    std::string cmd =
+        "ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' " +
+        commandLine + " >" + logFile + " 2>&1";
     // Other programs on the machine may start X servers too: a server that lost the race for its
     // display number is started again (the program itself never ran).
     int code = -1;
@@ -38,7 +40,8 @@ int RunUnderXvfb(const std::string& commandLine, const std::string& logFile) {
         int status = std::system(cmd.c_str());
         code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         const std::string log = ReadFile(logFile);
-        if (log.find("xvfb-run: error") == std::string::npos && log.find("Fatal server error") == std::string::npos)
+        if (log.find("xvfb-run: error") == std::string::npos &&
+            log.find("Fatal server error") == std::string::npos)
             break;
     }
     return code;
@@ -66,7 +69,8 @@ PictureFacts Examine(const std::vector<std::uint8_t>& rgba) {
         ++counts[(std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) | rgba[i + 2]];
     std::size_t most = 0;
     for (const auto& [colour, n] : counts) most = n > most ? n : most;
-    return {counts.size(), rgba.empty() ? 1.0 : static_cast<double>(most) / static_cast<double>(rgba.size() / 4)};
+    return {counts.size(),
+            rgba.empty() ? 1.0 : static_cast<double>(most) / static_cast<double>(rgba.size() / 4)};
 }
 
 struct Program {
@@ -93,12 +97,13 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
         const std::string png = dir + "/" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
         const std::string log = png + ".log";
         const std::string cmd = std::string(QUORBITAL_BINARY_DIR) + "/" + c.program.binary + " --window " +
-                                std::to_string(c.width) + "x" + std::to_string(c.height) + " --screenshot " + png +
-                                " --at-frame 3 " + c.program.extraArguments;
+                                std::to_string(c.width) + "x" + std::to_string(c.height) + " --screenshot " +
+                                png + " --at-frame 3 " + c.program.extraArguments;
         ASSERT_EQ(RunUnderXvfb(cmd, log), 0) << c.program.what << "\n" << ReadFile(log);
         int w = 0, h = 0;
         std::vector<std::uint8_t> rgba;
-        ASSERT_TRUE(ReadPng(png, w, h, rgba)) << c.program.what << ": no PNG at " << png << "\n" << ReadFile(log);
+        ASSERT_TRUE(ReadPng(png, w, h, rgba)) << c.program.what << ": no PNG at " << png << "\n"
+                                              << ReadFile(log);
         EXPECT_EQ(w, c.width) << c.program.what;
         EXPECT_EQ(h, c.height) << c.program.what;
         PictureFacts facts = Examine(rgba);
@@ -152,7 +157,8 @@ namespace {
 std::string BoardOf(const std::string& dump) {
     std::size_t start = dump.find("\"board\"");
     std::size_t end = dump.find("\"canAction\"");
-    return start == std::string::npos || end == std::string::npos ? std::string() : dump.substr(start, end - start);
+    return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                  : dump.substr(start, end - start);
 }
 
 TEST(WindowScript, ClicksLandOnTheSameCellsAndSlotsAsHeadless) {
@@ -160,17 +166,19 @@ TEST(WindowScript, ClicksLandOnTheSameCellsAndSlotsAsHeadless) {
     const std::string dir = TempDir();
     const std::string script = dir + "/play.txt";
     if (FILE* f = std::fopen(script.c_str(), "w")) {
-        std::fputs("call buy-block\ncall buy-block\ncall buy-block\nwait 5\n"
-                   "drag slot 0 cell 0 0\ndrag slot 1 slot 2\ndrag slot 2 cell 1 0\ntap cell 0 0\nwait 10\n",
-                   f);
+        std::fputs(
+            "call buy-block\ncall buy-block\ncall buy-block\nwait 5\n"
+            "drag slot 0 cell 0 0\ndrag slot 1 slot 2\ndrag slot 2 cell 1 0\ntap cell 0 0\nwait 10\n",
+            f);
         std::fclose(f);
     }
     const std::string game = std::string(QUORBITAL_BINARY_DIR) + "/quorbital";
     const std::string headless = game + " --headless --data-dir " + dir + "/h --script " + script +
                                  " --dump-state " + dir + "/h.json >" + dir + "/h.log 2>&1";
     ASSERT_EQ(std::system(headless.c_str()), 0) << ReadFile(dir + "/h.log");
-    ASSERT_EQ(RunUnderXvfb(game + " --data-dir " + dir + "/w --script " + script + " --dump-state " + dir + "/w.json",
-                           dir + "/w.log"),
+    ASSERT_EQ(RunUnderXvfb(
+                  game + " --data-dir " + dir + "/w --script " + script + " --dump-state " + dir + "/w.json",
+                  dir + "/w.log"),
               0)
         << ReadFile(dir + "/w.log");
     const std::string h = BoardOf(ReadFile(dir + "/h.json")), w = BoardOf(ReadFile(dir + "/w.json"));

@@ -15,7 +15,9 @@ namespace {
 
 std::atomic<bool> gTerminate{false};
 
-void OnTerminateSignal(int) { gTerminate.store(true); }
+void OnTerminateSignal(int) {
+    gTerminate.store(true);
+}
 
 // From the moment a window is asked for, SIGTERM and SIGINT mean "quit cleanly" (a signal that
 // comes before the loop runs is kept for it).
@@ -35,7 +37,8 @@ void InstallTerminateHandlers() {
 bool UseDesktop(RuntimeDesc& desc, const DesktopArgs& args) {
     InstallTerminateHandlers();
     DesktopOptions options = args.window;
-    if (options.assetDir.empty()) options.assetDir = desc.assetDir.empty() ? QUORBITAL_ASSET_DIR : desc.assetDir;
+    if (options.assetDir.empty())
+        options.assetDir = desc.assetDir.empty() ? QUORBITAL_ASSET_DIR : desc.assetDir;
     std::unique_ptr<DesktopPlatform> platform = DesktopPlatform::Create(options);
     if (!platform) return false;
     if (!args.screenshotPath.empty()) platform->RequestScreenshot(args.screenshotPath, args.screenshotFrame);

@@ -12,7 +12,7 @@ namespace engine::desktop {
 
 struct DesktopArgs {
     DesktopOptions window;
-    std::string screenshotPath;    // --screenshot FILE.png
+    std::string screenshotPath;        // --screenshot FILE.png
     std::int64_t screenshotFrame = 1;  // --at-frame N
 };
 

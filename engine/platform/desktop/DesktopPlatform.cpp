@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/core/FrameClock.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/desktop/FrameTarget.h"
 #include "engine/platform/desktop/Gl.h"
 #include "engine/platform/desktop/Png.h"
@@ -28,7 +28,9 @@ void OnGlfwError(int code, const char* description) {
     Log::Warning(line);
 }
 
-DesktopPlatform* From(GLFWwindow* window) { return static_cast<DesktopPlatform*>(glfwGetWindowUserPointer(window)); }
+DesktopPlatform* From(GLFWwindow* window) {
+    return static_cast<DesktopPlatform*>(glfwGetWindowUserPointer(window));
+}
 
 }  // namespace
 
@@ -83,8 +85,9 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     std::snprintf(line, sizeof line, "window %dx%d, %s on %s", p->metrics_.framebufferWidth,
                   p->metrics_.framebufferHeight, version ? version : "?", renderer ? renderer : "?");
     Log::Info(line);
-    p->softwareRenderer_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
-                                        std::strstr(renderer, "SwiftShader"));
+    p->softwareRenderer_ =
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                     std::strstr(renderer, "SwiftShader"));
 
     p->scene_ = std::make_unique<SceneRenderer>(p->options_.assetDir);
     p->target_ = std::make_unique<FrameTarget>();
@@ -144,7 +147,9 @@ void DesktopPlatform::InjectCursor(double windowX, double windowY) {
     pointer_.Move(WindowToScreen(windowX, windowY, metrics_));
 }
 
-void DesktopPlatform::InjectButton(bool pressed) { pointer_.ButtonEvent(pressed); }
+void DesktopPlatform::InjectButton(bool pressed) {
+    pointer_.ButtonEvent(pressed);
+}
 
 const std::vector<DesktopPlatform::Notice>& DesktopPlatform::TakeNotices() {
     handedOut_.swap(notices_);
@@ -162,9 +167,13 @@ void DesktopPlatform::WaitEvents(double seconds) {
     UpdateMetrics();
 }
 
-PointerSample DesktopPlatform::PollEvents() { return pointer_.Sample(); }
+PointerSample DesktopPlatform::PollEvents() {
+    return pointer_.Sample();
+}
 
-void DesktopPlatform::ResetFrameTime() { frameTimeStarted_ = false; }
+void DesktopPlatform::ResetFrameTime() {
+    frameTimeStarted_ = false;
+}
 
 float DesktopPlatform::FrameDeltaTime() {
     auto now = std::chrono::steady_clock::now();
@@ -212,7 +221,9 @@ void DesktopPlatform::Present() {
     glfwSwapBuffers(window_);
 }
 
-bool DesktopPlatform::QuitRequested() const { return quit_ || glfwWindowShouldClose(window_); }
+bool DesktopPlatform::QuitRequested() const {
+    return quit_ || glfwWindowShouldClose(window_);
+}
 
 void DesktopPlatform::OpenUrl(std::string_view url) {
     Log::Info("open in a browser: " + std::string(url));

@@ -28,7 +28,7 @@ struct DesktopOptions {
     // Multisampling of the off-screen frame; -1: 4 on a graphics card, none on a software renderer
     // (where it doubles the frame's cost), except for a screenshot.
     int samples = -1;
-    bool vsync = true;     // asked for; the loop caps itself anyway
+    bool vsync = true;  // asked for; the loop caps itself anyway
 };
 
 // Whether a display server is there to open a window on.

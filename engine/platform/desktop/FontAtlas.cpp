@@ -117,8 +117,9 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
     int penX = 1, penY = 1, shelf = 0;
     const int total = static_cast<int>(kLast - kFirst + 1) + kExtraCount;
     for (int slot = 0; slot < total; ++slot) {
-        std::uint32_t cp = slot <= static_cast<int>(kLast - kFirst) ? kFirst + static_cast<std::uint32_t>(slot)
-                                                                   : kExtras[slot - static_cast<int>(kLast - kFirst + 1)];
+        std::uint32_t cp = slot <= static_cast<int>(kLast - kFirst)
+                               ? kFirst + static_cast<std::uint32_t>(slot)
+                               : kExtras[slot - static_cast<int>(kLast - kFirst + 1)];
         int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
         if (index == 0 && cp != ' ') continue;
         Glyph& g = glyphs_[slot];
@@ -127,7 +128,8 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
         g.advance = static_cast<float>(advance) * perEm;
         g.present = true;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(info, scale, index, kPadding, kOnEdge, kPixelDistScale, &w, &h, &xoff, &yoff);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(info, scale, index, kPadding, kOnEdge, kPixelDistScale, &w, &h, &xoff, &yoff);
         if (!sdf) continue;  // blank glyph (space)
         if (penX + w + 1 > atlasWidth_) {
             penX = 1;
@@ -162,7 +164,8 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
     if (info->kern || info->gpos) {
         for (std::uint32_t a = 0; a < n; ++a)
             for (std::uint32_t b = 0; b < n; ++b) {
-                int k = stbtt_GetCodepointKernAdvance(info, static_cast<int>(kFirst + a), static_cast<int>(kFirst + b));
+                int k = stbtt_GetCodepointKernAdvance(info, static_cast<int>(kFirst + a),
+                                                      static_cast<int>(kFirst + b));
                 kerning_[a * n + b] = static_cast<float>(k) * perEm;
             }
     }
@@ -170,7 +173,8 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth_, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth_, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     pixels_.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

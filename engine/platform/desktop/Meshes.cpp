@@ -73,7 +73,8 @@ MeshData Box(float inset) {
                 e1[k] = c[1][k] - c[0][k];
                 e2[k] = c[2][k] - c[0][k];
             }
-            float cr[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            float cr[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                           e1[0] * e2[1] - e1[1] * e2[0]};
             if (cr[0] * n[0] + cr[1] * n[1] + cr[2] * n[2] < 0) {
                 float t[3] = {c[1][0], c[1][1], c[1][2]};
                 for (int k = 0; k < 3; ++k) {
@@ -87,10 +88,12 @@ MeshData Box(float inset) {
     for (int sx = -1; sx <= 1; sx += 2)
         for (int sy = -1; sy <= 1; sy += 2)
             for (int sz = -1; sz <= 1; sz += 2) {
-                float p[3][3] = {{sx * h, sy * i, sz * i}, {sx * i, sy * h, sz * i}, {sx * i, sy * i, sz * h}};
+                float p[3][3] = {
+                    {sx * h, sy * i, sz * i}, {sx * i, sy * h, sz * i}, {sx * i, sy * i, sz * h}};
                 float n[3] = {sx * 0.57735f, sy * 0.57735f, sz * 0.57735f};
                 auto base = static_cast<std::uint16_t>(mesh.vertices.size());
-                for (auto& q : p) mesh.vertices.push_back({{q[0], q[1], q[2]}, {n[0], n[1], n[2]}, {0.5f, 0.5f}});
+                for (auto& q : p)
+                    mesh.vertices.push_back({{q[0], q[1], q[2]}, {n[0], n[1], n[2]}, {0.5f, 0.5f}});
                 bool flip = sx * sy * sz < 0;
                 mesh.indices.push_back(base);
                 mesh.indices.push_back(static_cast<std::uint16_t>(base + (flip ? 2 : 1)));
@@ -129,8 +132,9 @@ MeshData Cylinder(int segments) {
     }
     for (int s = 0; s < segments; ++s) {
         auto b = static_cast<std::uint16_t>(side + 2 * s);
-        const std::uint16_t quad[6] = {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3),
-                                       b, static_cast<std::uint16_t>(b + 3), static_cast<std::uint16_t>(b + 2)};
+        const std::uint16_t quad[6] = {
+            b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 3),
+            b, static_cast<std::uint16_t>(b + 3), static_cast<std::uint16_t>(b + 2)};
         for (std::uint16_t q : quad) mesh.indices.push_back(q);
     }
     return mesh;

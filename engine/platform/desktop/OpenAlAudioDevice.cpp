@@ -10,7 +10,8 @@
 
 namespace engine::desktop {
 
-OpenAlAudioDevice::OpenAlAudioDevice(std::string assetDir, const char* deviceName) : assetDir_(std::move(assetDir)) {
+OpenAlAudioDevice::OpenAlAudioDevice(std::string assetDir, const char* deviceName)
+    : assetDir_(std::move(assetDir)) {
     ALCdevice* device = alcOpenDevice(deviceName);
     if (!device) {
         Log::Info("no sound device: the game runs silent");
@@ -64,7 +65,8 @@ const OpenAlAudioDevice::Clip& OpenAlAudioDevice::Find(std::string_view clipPath
                 for (std::size_t f = 0; f < frames; ++f) {
                     int sum = 0;
                     for (int c = 0; c < channels; ++c)
-                        sum += wav.samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                        sum +=
+                            wav.samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
                     mixed[f] = static_cast<std::int16_t>(sum / channels);
                 }
                 samples = &mixed;
@@ -83,7 +85,9 @@ const OpenAlAudioDevice::Clip& OpenAlAudioDevice::Find(std::string_view clipPath
     return clips_.emplace(std::string(clipPath), clip).first->second;
 }
 
-AudioClipInfo OpenAlAudioDevice::Load(std::string_view clipPath) { return Find(clipPath).info; }
+AudioClipInfo OpenAlAudioDevice::Load(std::string_view clipPath) {
+    return Find(clipPath).info;
+}
 
 bool OpenAlAudioDevice::Playing(const Voice& v) const {
     if (!context_ || v.generation == 0) return false;
@@ -95,7 +99,8 @@ bool OpenAlAudioDevice::Playing(const Voice& v) const {
 AudioVoice OpenAlAudioDevice::Play(std::string_view clipPath, float volume, bool loop) {
     const Clip& clip = Find(clipPath);
     if (!clip.info.loaded) return {};
-    if (!context_ || !clip.buffer) return {0, ++silentGeneration_ == 0 ? ++silentGeneration_ : silentGeneration_};
+    if (!context_ || !clip.buffer)
+        return {0, ++silentGeneration_ == 0 ? ++silentGeneration_ : silentGeneration_};
     // A free voice, or else the one that started longest ago.
     int chosen = -1;
     for (int i = 0; i < kVoices; ++i)
@@ -106,7 +111,8 @@ AudioVoice OpenAlAudioDevice::Play(std::string_view clipPath, float volume, bool
     if (chosen < 0) {
         chosen = 0;
         for (int i = 1; i < kVoices; ++i)
-            if (voices_[static_cast<std::size_t>(i)].startedAt < voices_[static_cast<std::size_t>(chosen)].startedAt)
+            if (voices_[static_cast<std::size_t>(i)].startedAt <
+                voices_[static_cast<std::size_t>(chosen)].startedAt)
                 chosen = i;
     }
     Voice& v = voices_[static_cast<std::size_t>(chosen)];

@@ -21,7 +21,8 @@ inline Vector2 WindowToScreen(double x, double y, const WindowMetrics& m) {
 
 inline void ScreenToWindow(Vector2 p, const WindowMetrics& m, double& x, double& y) {
     const double sx = m.framebufferWidth > 0 ? static_cast<double>(m.windowWidth) / m.framebufferWidth : 1.0;
-    const double sy = m.framebufferHeight > 0 ? static_cast<double>(m.windowHeight) / m.framebufferHeight : 1.0;
+    const double sy =
+        m.framebufferHeight > 0 ? static_cast<double>(m.windowHeight) / m.framebufferHeight : 1.0;
     x = p.x * sx;
     y = m.windowHeight - p.y * sy;
 }

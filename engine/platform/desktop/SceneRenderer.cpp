@@ -22,7 +22,9 @@ const char* FlowLightUiFragment();
 
 namespace {
 
-Rgba ToRgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Rgba ToRgba(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 Matrix4 FromAffine(const Affine2& a) {
     Matrix4 m;
@@ -35,7 +37,9 @@ Matrix4 FromAffine(const Affine2& a) {
     return m;
 }
 
-TextAlign ToAlign(TextAlignment a) { return static_cast<TextAlign>(static_cast<int>(a)); }
+TextAlign ToAlign(TextAlignment a) {
+    return static_cast<TextAlign>(static_cast<int>(a));
+}
 
 // The value under `name`, looked up in the renderer's overrides before the material's own.
 const ShaderParams::Entry* Param(const MeshRenderer& r, const Material& m, const char* name) {
@@ -73,7 +77,8 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init() {
     if (!world_.Init()) return false;
-    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf")) Log::Warning("texts are not drawn: the font did not load");
+    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf"))
+        Log::Warning("texts are not drawn: the font did not load");
     if (!ui_.Init(&font_) || !worldText_.Init(&font_)) return false;
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &noTexture_);
@@ -112,7 +117,8 @@ void AssignSamplers(CustomShader& shader) {
 
 }  // namespace
 
-bool SceneRenderer::RegisterShader(const std::string& name, const char* worldFragment, const char* uiFragment) {
+bool SceneRenderer::RegisterShader(const std::string& name, const char* worldFragment,
+                                   const char* uiFragment) {
     shaders_.emplace_back();
     NamedShader& s = shaders_.back();
     s.name = name;
@@ -173,10 +179,12 @@ void SceneRenderer::SubmitMesh(const MeshRenderer& r, const SceneObject& object)
     MeshDraw d;
     d.model = object.LocalToWorld();
     Color color = m.color;
-    if (const ShaderParams::Entry* tint = Param(r, m, "_Tint"); tint && tint->kind == ShaderParams::Kind::Vector)
+    if (const ShaderParams::Entry* tint = Param(r, m, "_Tint");
+        tint && tint->kind == ShaderParams::Kind::Vector)
         color = color * Color{tint->value.x, tint->value.y, tint->value.z, tint->value.w};
     d.color = ToRgba(color);
-    if (const ShaderParams::Entry* glow = Param(r, m, "_Glow"); glow && glow->kind == ShaderParams::Kind::Float)
+    if (const ShaderParams::Entry* glow = Param(r, m, "_Glow");
+        glow && glow->kind == ShaderParams::Kind::Float)
         d.emission = {color.r * glow->value.x, color.g * glow->value.x, color.b * glow->value.x, 0};
     if (!m.texture.empty()) d.texture = textures_.Get(m.texture).id;
     d.uvTransform = {m.textureScale.x, m.textureScale.y, m.textureOffset.x + r.textureOffset.x,
@@ -238,7 +246,8 @@ void SceneRenderer::DrawCanvases(World& world) {
         if (det == 0) continue;
         const Matrix4 transform = FromAffine(item.toScreen);
         const float pixelsPerUnit = std::sqrt(std::fabs(det));
-        const UiRect rect{item.rect.x, item.rect.y, item.rect.x + item.rect.width, item.rect.y + item.rect.height};
+        const UiRect rect{item.rect.x, item.rect.y, item.rect.x + item.rect.width,
+                          item.rect.y + item.rect.height};
         if (item.image) {
             const Image& image = *item.image;
             ImageDraw d;

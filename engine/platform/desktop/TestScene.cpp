@@ -26,7 +26,9 @@ MeshDraw Box(Vector3 position, Vector3 scale, Rgba color, MeshShape shape = Mesh
 
 }  // namespace
 
-void UseTestSceneCamera(SceneRenderer& scene) { scene.SetFallbackCamera({0, 15.0f, -9.0f}, {0, 0, 0.2f}, 50); }
+void UseTestSceneCamera(SceneRenderer& scene) {
+    scene.SetFallbackCamera({0, 15.0f, -9.0f}, {0, 0, 0.2f}, 50);
+}
 
 void DrawTestScene(SceneRenderer& scene, int width, int height, float time, const TestSceneOptions& options) {
     WorldRenderer& w = scene.World3D();
@@ -45,9 +47,10 @@ void DrawTestScene(SceneRenderer& scene, int width, int height, float time, cons
         int x, y, power;
         bool earning;
     };
-    const Placed blocks[] = {{0, 0, 1, true}, {1, 0, 2, true}, {2, 0, 3, true}, {3, 0, 0, true}, {4, 0, 4, true},
-                             {5, 0, 5, true}, {6, 0, 6, true}, {0, 1, 7, true}, {0, 2, 8, true}, {1, 1, 9, true},
-                             {3, 3, 10, false}, {5, 4, 11, false}, {2, 5, 12, false}, {6, 6, 1, false}};
+    const Placed blocks[] = {{0, 0, 1, true},   {1, 0, 2, true}, {2, 0, 3, true},   {3, 0, 0, true},
+                             {4, 0, 4, true},   {5, 0, 5, true}, {6, 0, 6, true},   {0, 1, 7, true},
+                             {0, 2, 8, true},   {1, 1, 9, true}, {3, 3, 10, false}, {5, 4, 11, false},
+                             {2, 5, 12, false}, {6, 6, 1, false}};
     for (const Placed& b : blocks) {
         Rgba c = Hex(kBlockColors[b.power]);
         Vector3 p{static_cast<float>(b.x) - 3.0f, b.earning ? 0.3f : 0.25f, static_cast<float>(b.y) - 3.5f};
@@ -72,8 +75,8 @@ void DrawTestScene(SceneRenderer& scene, int width, int height, float time, cons
         w.Submit(d);
     }
     // A translucent glow over the inlet.
-    MeshDraw glow = Box({-3.0f, 0.55f, -3.5f}, {1.1f, 0.02f, 1.1f}, Hex(0x56CCF2, 0.35f + 0.15f * std::sin(time * 4)),
-                        MeshShape::Box);
+    MeshDraw glow = Box({-3.0f, 0.55f, -3.5f}, {1.1f, 0.02f, 1.1f},
+                        Hex(0x56CCF2, 0.35f + 0.15f * std::sin(time * 4)), MeshShape::Box);
     glow.transparent = true;
     glow.unlit = true;
     w.Submit(glow);
@@ -93,9 +96,15 @@ void DrawTestScene(SceneRenderer& scene, int width, int height, float time, cons
                  .outlineWidth = 4 * s,
                  .outlineColor = Hex(0x5A3A00, 0.9f)});
     // Settings (left) and rank (right).
-    ui.DrawImage({.rect = {40 * s, H - 200 * s, 160 * s, H - 80 * s}, .color = Hex(0xFFFFFF, 0.9f), .cornerRadius = 60 * s});
-    ui.DrawImage({.rect = {W - 220 * s, H - 200 * s, W - 40 * s, H - 80 * s}, .color = Hex(0x9B51E0), .cornerRadius = 30 * s});
-    ui.DrawText({.rect = {W - 220 * s, H - 200 * s, W - 40 * s, H - 80 * s}, .text = "#12", .size = 64 * s,
+    ui.DrawImage({.rect = {40 * s, H - 200 * s, 160 * s, H - 80 * s},
+                  .color = Hex(0xFFFFFF, 0.9f),
+                  .cornerRadius = 60 * s});
+    ui.DrawImage({.rect = {W - 220 * s, H - 200 * s, W - 40 * s, H - 80 * s},
+                  .color = Hex(0x9B51E0),
+                  .cornerRadius = 30 * s});
+    ui.DrawText({.rect = {W - 220 * s, H - 200 * s, W - 40 * s, H - 80 * s},
+                 .text = "#12",
+                 .size = 64 * s,
                  .color = Hex(0xFFFFFF)});
     // Three tool buttons at the bottom.
     const char* labels[3] = {"$100", "FREE", "TOOLS"};
@@ -103,20 +112,39 @@ void DrawTestScene(SceneRenderer& scene, int width, int height, float time, cons
     for (int i = 0; i < 3; ++i) {
         float cx = W * 0.5f + static_cast<float>(i - 1) * 330 * s;
         UiRect r{cx - 150 * s, 70 * s, cx + 150 * s, 250 * s};
-        ui.DrawImage({.rect = {r.x0, r.y0 - 10 * s, r.x1, r.y1 - 10 * s}, .color = Hex(0x000000, 0.35f), .cornerRadius = 40 * s});
+        ui.DrawImage({.rect = {r.x0, r.y0 - 10 * s, r.x1, r.y1 - 10 * s},
+                      .color = Hex(0x000000, 0.35f),
+                      .cornerRadius = 40 * s});
         ui.DrawImage({.rect = r, .color = Hex(colors[i]), .cornerRadius = 40 * s});
-        ui.DrawText({.rect = r, .text = labels[i], .size = 72 * s, .color = Hex(0xFFFFFF),
-                     .outlineWidth = 3 * s, .outlineColor = Hex(0x000000, 0.35f)});
+        ui.DrawText({.rect = r,
+                     .text = labels[i],
+                     .size = 72 * s,
+                     .color = Hex(0xFFFFFF),
+                     .outlineWidth = 3 * s,
+                     .outlineColor = Hex(0x000000, 0.35f)});
     }
     // A radial countdown and a horizontal bar.
-    ui.DrawImage({.rect = {W - 200 * s, 320 * s, W - 60 * s, 460 * s}, .color = Hex(0x000000, 0.4f), .cornerRadius = 70 * s});
-    ui.DrawImage({.rect = {W - 190 * s, 330 * s, W - 70 * s, 450 * s}, .color = Hex(0x56CCF2), .cornerRadius = 60 * s,
-                  .fill = FillMethod::Radial360, .fillAmount = 0.65f, .fillOrigin = 2});
-    ui.DrawImage({.rect = {60 * s, 300 * s, 560 * s, 340 * s}, .color = Hex(0x000000, 0.4f), .cornerRadius = 20 * s});
-    ui.DrawImage({.rect = {60 * s, 300 * s, 560 * s, 340 * s}, .color = Hex(0x6FCF97), .cornerRadius = 20 * s,
-                  .fill = FillMethod::Horizontal, .fillAmount = 0.4f});
-    ui.DrawText({.rect = {60 * s, 350 * s, 1020 * s, 420 * s}, .text = "Tap blocks to earn. Merge equals in a slot!",
-                 .size = 40 * s, .color = Hex(0xE0E4F5), .align = TextAlign::MiddleLeft});
+    ui.DrawImage({.rect = {W - 200 * s, 320 * s, W - 60 * s, 460 * s},
+                  .color = Hex(0x000000, 0.4f),
+                  .cornerRadius = 70 * s});
+    ui.DrawImage({.rect = {W - 190 * s, 330 * s, W - 70 * s, 450 * s},
+                  .color = Hex(0x56CCF2),
+                  .cornerRadius = 60 * s,
+                  .fill = FillMethod::Radial360,
+                  .fillAmount = 0.65f,
+                  .fillOrigin = 2});
+    ui.DrawImage(
+        {.rect = {60 * s, 300 * s, 560 * s, 340 * s}, .color = Hex(0x000000, 0.4f), .cornerRadius = 20 * s});
+    ui.DrawImage({.rect = {60 * s, 300 * s, 560 * s, 340 * s},
+                  .color = Hex(0x6FCF97),
+                  .cornerRadius = 20 * s,
+                  .fill = FillMethod::Horizontal,
+                  .fillAmount = 0.4f});
+    ui.DrawText({.rect = {60 * s, 350 * s, 1020 * s, 420 * s},
+                 .text = "Tap blocks to earn. Merge equals in a slot!",
+                 .size = 40 * s,
+                 .color = Hex(0xE0E4F5),
+                 .align = TextAlign::MiddleLeft});
 }
 
 }  // namespace engine::desktop

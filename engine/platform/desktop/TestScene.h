@@ -12,7 +12,8 @@ struct TestSceneOptions {
 };
 
 // Draws one frame of the scene (submit only; the SceneRenderer flushes).
-void DrawTestScene(SceneRenderer& scene, int width, int height, float time, const TestSceneOptions& options = {});
+void DrawTestScene(SceneRenderer& scene, int width, int height, float time,
+                   const TestSceneOptions& options = {});
 
 // The camera the scene is drawn with.
 void UseTestSceneCamera(SceneRenderer& scene);

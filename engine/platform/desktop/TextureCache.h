@@ -24,7 +24,8 @@ public:
     // `path` is relative to the asset folder, with or without ".png".
     const Texture& Get(const std::string& path);
     // A texture made from RGBA pixels under a name of the caller's choosing.
-    const Texture& Put(const std::string& name, int width, int height, const unsigned char* rgba, bool repeat);
+    const Texture& Put(const std::string& name, int width, int height, const unsigned char* rgba,
+                       bool repeat);
 
 private:
     std::string assetDir_;

@@ -9,7 +9,6 @@ namespace engine::desktop {
 
 namespace {
 
-
 const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -89,7 +88,9 @@ std::string UiVariant(bool text, bool textured, bool radial) {
 }
 
 void SetColor(std::uint8_t out[4], const Rgba& c) {
-    auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto to8 = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     out[0] = to8(c.r);
     out[1] = to8(c.g);
     out[2] = to8(c.b);
@@ -137,13 +138,17 @@ bool UiRenderer::Init(const FontAtlas* font) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, localX)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, localX)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, halfWidth)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, halfWidth)));
     glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, fillAmount)));
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, fillAmount)));
     glBindVertexArray(0);
     vertices_.reserve(4 * 4096);
     batches_.reserve(256);
@@ -152,7 +157,8 @@ bool UiRenderer::Init(const FontAtlas* font) {
 }
 
 void UiRenderer::Begin(int screenWidth, int screenHeight, float time) {
-    const float w = static_cast<float>(std::max(screenWidth, 1)), h = static_cast<float>(std::max(screenHeight, 1));
+    const float w = static_cast<float>(std::max(screenWidth, 1)),
+                h = static_cast<float>(std::max(screenHeight, 1));
     projection_ = Matrix4::Ortho(0, w, 0, h, -1, 1);
     world_ = false;
     time_ = time;
@@ -218,8 +224,8 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
             v0 = v1 - (v1 - v0) * amount;
         }
     }
-    const float local[4][2] = {{r.x0 - cx, r.y0 - cy}, {r.x1 - cx, r.y0 - cy}, {r.x1 - cx, r.y1 - cy},
-                               {r.x0 - cx, r.y1 - cy}};
+    const float local[4][2] = {
+        {r.x0 - cx, r.y0 - cy}, {r.x1 - cx, r.y0 - cy}, {r.x1 - cx, r.y1 - cy}, {r.x0 - cx, r.y1 - cy}};
     const float corners[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
     // Texture rows run top to bottom: the top edge samples v0.
     const float uvs[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
@@ -237,7 +243,8 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
     // Solid images share one batch whatever texture was bound before them.
     const int variant = image.fill == FillMethod::Radial360 ? kRadial : image.texture ? kSprite : kSolid;
     const GLuint texture = image.texture ? image.texture : (image.shader ? whiteTexture_ : 0);
-    PushQuad(image.transform, corners, uvs, local, common, variant, texture, image.shader, image.shaderParams);
+    PushQuad(image.transform, corners, uvs, local, common, variant, texture, image.shader,
+             image.shaderParams);
 }
 
 void UiRenderer::DrawText(const TextDraw& text) {
@@ -332,7 +339,8 @@ void UiRenderer::Flush() {
         std::size_t capacity = quadCapacity_ ? quadCapacity_ : 1024;
         while (capacity < quads) capacity *= 2;
         quadCapacity_ = capacity;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * 4 * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * 4 * sizeof(Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
         std::vector<GLuint> indices(capacity * 6);
         for (std::size_t q = 0; q < capacity; ++q) {
             const GLuint b = static_cast<GLuint>(q * 4);
@@ -340,10 +348,11 @@ void UiRenderer::Flush() {
             for (int k = 0; k < 6; ++k) indices[q * 6 + static_cast<std::size_t>(k)] = quad[k];
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                    vertices_.data());
 
     if (world_) {
         glEnable(GL_DEPTH_TEST);

@@ -24,8 +24,8 @@ struct UiRect {
 
 struct ImageDraw {
     UiRect rect;
-    Matrix4 transform;         // own units to the target space (identity: own units are pixels)
-    float pixelsPerUnit = 1;   // screen pixels per own unit, for the one-pixel soft edge
+    Matrix4 transform;        // own units to the target space (identity: own units are pixels)
+    float pixelsPerUnit = 1;  // screen pixels per own unit, for the one-pixel soft edge
     Rgba color;
     GLuint texture = 0;  // 0: solid colour
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -39,8 +39,17 @@ struct ImageDraw {
     const void* shaderParams = nullptr;
 };
 
-enum class TextAlign : std::uint8_t { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                                      LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign : std::uint8_t {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct TextDraw {
     UiRect rect;
@@ -97,8 +106,9 @@ private:
         std::size_t firstIndex;
         std::size_t indexCount;
     };
-    void PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2], const float local[4][2],
-                  const Vertex& common, int variant, GLuint texture, const CustomShader* shader, const void* params);
+    void PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2],
+                  const float local[4][2], const Vertex& common, int variant, GLuint texture,
+                  const CustomShader* shader, const void* params);
     void Flush();
 
     const FontAtlas* font_ = nullptr;

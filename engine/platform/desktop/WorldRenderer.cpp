@@ -94,7 +94,9 @@ std::string StandardVariant(bool lit, bool textured) {
     return source + kStandardFragmentBody;
 }
 
-int VariantOf(const MeshDraw& d) { return (d.unlit ? 0 : 1) + (d.texture ? 2 : 0); }
+int VariantOf(const MeshDraw& d) {
+    return (d.unlit ? 0 : 1) + (d.texture ? 2 : 0);
+}
 
 struct ProgramUniforms {
     GLint viewProjection, texture, toLight, lightColor, skyAmbient, groundAmbient, cameraPosition, time;
@@ -102,14 +104,14 @@ struct ProgramUniforms {
 
 ProgramUniforms Locate(GLuint program) {
     return {glGetUniformLocation(program, "uViewProjection"), glGetUniformLocation(program, "uTexture"),
-            glGetUniformLocation(program, "uToLight"), glGetUniformLocation(program, "uLightColor"),
+            glGetUniformLocation(program, "uToLight"),        glGetUniformLocation(program, "uLightColor"),
             glGetUniformLocation(program, "uSkyAmbient"),     glGetUniformLocation(program, "uGroundAmbient"),
             glGetUniformLocation(program, "uCameraPosition"), glGetUniformLocation(program, "uTime")};
 }
 
 bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
-    return a.mesh == b.mesh && a.shader == b.shader && a.texture == b.texture && a.shaderParams == b.shaderParams &&
-           (a.shader || VariantOf(a) == VariantOf(b));
+    return a.mesh == b.mesh && a.shader == b.shader && a.texture == b.texture &&
+           a.shaderParams == b.shaderParams && (a.shader || VariantOf(a) == VariantOf(b));
 }
 
 }  // namespace
@@ -144,8 +146,9 @@ bool WorldRenderer::Init() {
     glGenBuffers(1, &instanceBuffer_);
     instanceCapacity_ = 1024;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * kFloatsPerInstance * sizeof(float)),
-                 nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(instanceCapacity_ * kFloatsPerInstance * sizeof(float)), nullptr,
+                 GL_DYNAMIC_DRAW);
 
     for (int s = 0; s < static_cast<int>(MeshShape::Count); ++s) {
         MeshData data = BuildMesh(static_cast<MeshShape>(s));
@@ -167,7 +170,8 @@ bool WorldRenderer::Init() {
                               reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -190,7 +194,8 @@ GLuint WorldRenderer::BuildCustomProgram(const char* name, const char* fragmentS
     return BuildProgram(name, kWorldVertex, fragmentSource);
 }
 
-void WorldRenderer::Begin(const Matrix4& view, const Matrix4& projection, Vector3 cameraPosition, float time) {
+void WorldRenderer::Begin(const Matrix4& view, const Matrix4& projection, Vector3 cameraPosition,
+                          float time) {
     viewProjection_ = projection * view;
     cameraPosition_ = cameraPosition;
     time_ = time;
@@ -250,16 +255,17 @@ void WorldRenderer::Flush() {
     for (const SortEntry& e : order_) {
         const MeshDraw& d = draws_[e.index];
         instanceData_.insert(instanceData_.end(), d.model.m, d.model.m + 16);
-        const float extra[12] = {d.color.r,         d.color.g,         d.color.b,         d.color.a,
-                                 d.emission.r,      d.emission.g,      d.emission.b,      d.unlit ? 1.0f : 0.0f,
-                                 d.uvTransform.x,   d.uvTransform.y,   d.uvTransform.z,   d.uvTransform.w};
+        const float extra[12] = {d.color.r,       d.color.g,       d.color.b,       d.color.a,
+                                 d.emission.r,    d.emission.g,    d.emission.b,    d.unlit ? 1.0f : 0.0f,
+                                 d.uvTransform.x, d.uvTransform.y, d.uvTransform.z, d.uvTransform.w};
         instanceData_.insert(instanceData_.end(), extra, extra + 12);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (order_.size() > instanceCapacity_) {
         while (instanceCapacity_ < order_.size()) instanceCapacity_ *= 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * kFloatsPerInstance * sizeof(float)),
-                     nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(instanceCapacity_ * kFloatsPerInstance * sizeof(float)), nullptr,
+                     GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
                     instanceData_.data());
@@ -314,9 +320,10 @@ void WorldRenderer::DrawRange(std::size_t begin, std::size_t end) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (int k = 0; k < kInstanceVectors; ++k) {
         GLuint location = static_cast<GLuint>(3 + k);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, kFloatsPerInstance * sizeof(float),
-                              reinterpret_cast<void*>((begin * kFloatsPerInstance + static_cast<std::size_t>(k) * 4) *
-                                                      sizeof(float)));
+        glVertexAttribPointer(
+            location, 4, GL_FLOAT, GL_FALSE, kFloatsPerInstance * sizeof(float),
+            reinterpret_cast<void*>((begin * kFloatsPerInstance + static_cast<std::size_t>(k) * 4) *
+                                    sizeof(float)));
     }
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(end - begin));

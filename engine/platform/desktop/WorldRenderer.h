@@ -33,8 +33,8 @@ struct CustomShader {
 struct MeshDraw {
     Matrix4 model;
     Rgba color;
-    Rgba emission{0, 0, 0, 0};  // added light (rgb); a unused
-    GLuint texture = 0;  // 0: plain white
+    Rgba emission{0, 0, 0, 0};        // added light (rgb); a unused
+    GLuint texture = 0;               // 0: plain white
     Vector4 uvTransform{1, 1, 0, 0};  // uv * (x, y) + (z, w)
     MeshShape mesh = MeshShape::Box;
     int sortingOrder = 0;  // lower first, for blended surfaces
@@ -88,7 +88,7 @@ private:
     MeshBuffers meshes_[static_cast<int>(MeshShape::Count)];
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;  // in instances
-    GLuint programs_[4] = {};  // unlit, lit, unlit textured, lit textured
+    GLuint programs_[4] = {};           // unlit, lit, unlit textured, lit textured
     GLuint whiteTexture_ = 0;
     std::vector<MeshDraw> draws_;
     std::vector<SortEntry> order_;

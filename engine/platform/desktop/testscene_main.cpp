@@ -22,12 +22,15 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--at-frame") == 0) {
             args.screenshotFrame = std::atoll(argv[i + 1]);
         } else {
-            std::fprintf(stderr, "usage: desktop_testscene [--window WxH] [--screenshot FILE.png --at-frame N] [--scene NAME]\n");
+            std::fprintf(stderr,
+                         "usage: desktop_testscene [--window WxH] [--screenshot FILE.png --at-frame N] "
+                         "[--scene NAME]\n");
             return 2;
         }
     }
     if (!engine::desktop::DisplayAvailable()) {
-        std::fprintf(stderr, "no display (DISPLAY and WAYLAND_DISPLAY are unset): the test scene needs a window\n");
+        std::fprintf(stderr,
+                     "no display (DISPLAY and WAYLAND_DISPLAY are unset): the test scene needs a window\n");
         return 3;
     }
     engine::RuntimeDesc desc;

@@ -78,7 +78,8 @@ TEST_F(FrameTest, WaitsResumeAtTheirStepsOfTheFrame) {
             t->log.push_back("update");
             auto& waits = GetRuntime().Waits();
             waits.WaitEndOfFrame(Owner(), [this] {
-                t->log.push_back(std::string("eof, doomed destroyed=") + (doomed->IsDestroyed() ? "yes" : "no"));
+                t->log.push_back(std::string("eof, doomed destroyed=") +
+                                 (doomed->IsDestroyed() ? "yes" : "no"));
             });
             waits.WaitSeconds(Owner(), 0.0f, [this] { t->log.push_back("timed"); });
             GetRuntime().GetWorld().Destroy(doomed);

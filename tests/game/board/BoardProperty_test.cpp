@@ -80,7 +80,8 @@ protected:
         // The slots' saved values are the slots.
         for (int i = 0; i < 3; ++i) EXPECT_EQ(User().NotMapBlocksKey()[i], Board().notMapBlockKeys[i]);
         // Earning blocks: the flood fill, each once, in the lit container.
-        std::set<const BlockInfo*> earning(Board().mapEnableMoneyBlocks.begin(), Board().mapEnableMoneyBlocks.end());
+        std::set<const BlockInfo*> earning(Board().mapEnableMoneyBlocks.begin(),
+                                           Board().mapEnableMoneyBlocks.end());
         EXPECT_EQ(earning.size(), Board().mapEnableMoneyBlocks.size());
         EXPECT_EQ(earning, FloodFill());
         for (const BlockInfo* b : Board().blockInfoOnMap)

@@ -53,7 +53,8 @@ TEST_F(BoardSceneTest, RowsRunAwayFromTheCameraAndColumnsToTheScreensLeft) {
     // board is tested from its base cell and one in front of it from its pivot.
     EXPECT_GT(c00.z - 0.0975f, GameZone::RAY_Z);
     EXPECT_LT(c00.z - 0.0975f, GameZone::RAY_Z + 0.01f);
-    for (int i = 0; i < 3; ++i) EXPECT_LT(Find("/model_game/block_not_in_map")->Child(i)->Position().z, GameZone::RAY_Z);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(Find("/model_game/block_not_in_map")->Child(i)->Position().z, GameZone::RAY_Z);
 }
 
 TEST_F(BoardSceneTest, EveryTemplateCoversItsCellsAndFindsItsBaseFromThePivot) {
@@ -101,7 +102,8 @@ TEST_F(BoardSceneTest, ADownwardRayFromADraggedBlocksBaseFindsTheCellUnderIt) {
     for (Vector2 cell : Board().MapTotalPos) {
         Vector3 centre = Board().slotsCtrl.SlotGo(cell)->Position();
         engine::RaycastHit hit;
-        ASSERT_TRUE(runtime.GetPhysics().Raycast(engine::Ray({centre.x, 0.17f, centre.z}, {0, -1, 0}), 8, mask, hit));
+        ASSERT_TRUE(
+            runtime.GetPhysics().Raycast(engine::Ray({centre.x, 0.17f, centre.z}, {0, -1, 0}), 8, mask, hit));
         EXPECT_EQ(hit.object->Tag(), GameZone::Tag_KeyboardSlot);
         EXPECT_EQ(GameZone::slotsNameToMapPos()[hit.object->Parent()->Name()], cell);
     }
@@ -116,7 +118,8 @@ TEST_F(BoardSceneTest, ADownwardRayFromADraggedBlocksBaseFindsTheCellUnderIt) {
     // A locked cell is hidden: nothing answers there.
     Vector3 locked = Board().slotsCtrl.SlotGo({0, 3})->Position();
     engine::RaycastHit hit;
-    EXPECT_FALSE(runtime.GetPhysics().Raycast(engine::Ray({locked.x, 0.17f, locked.z}, {0, -1, 0}), 8, mask, hit));
+    EXPECT_FALSE(
+        runtime.GetPhysics().Raycast(engine::Ray({locked.x, 0.17f, locked.z}, {0, -1, 0}), 8, mask, hit));
 }
 
 TEST_F(BoardSceneTest, TheCameraSeesBlocksLocksTheSignAndTheOfferInsideTheScreen) {

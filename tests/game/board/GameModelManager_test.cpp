@@ -17,11 +17,27 @@ using engine::Vector2;
 class BoardModelTest : public BoardFixture {};
 
 TEST_F(BoardModelTest, OpenCellsGoRowByRowAndAnUnlockRebuildsThemInThatOrder) {
-    EXPECT_EQ(Board().MapTotalPos,
-              Cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(
+        Board().MapTotalPos,
+        Cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}));
     Unlock("Lock_4");
-    EXPECT_EQ(Board().MapTotalPos, Cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {0, 1}, {1, 1},
-                                          {2, 1}, {3, 1}, {4, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}));
+    EXPECT_EQ(Board().MapTotalPos, Cells({{0, 0},
+                                          {1, 0},
+                                          {2, 0},
+                                          {3, 0},
+                                          {4, 0},
+                                          {5, 0},
+                                          {6, 0},
+                                          {0, 1},
+                                          {1, 1},
+                                          {2, 1},
+                                          {3, 1},
+                                          {4, 1},
+                                          {0, 2},
+                                          {1, 2},
+                                          {2, 2},
+                                          {3, 2},
+                                          {4, 2}}));
     // The cells of the lock are shown now, the others stay hidden.
     EXPECT_TRUE(Board().slotsCtrl.SlotGo({3, 2})->ActiveSelf());
     EXPECT_FALSE(Board().slotsCtrl.SlotGo({5, 1})->ActiveSelf());

@@ -45,14 +45,15 @@ TEST_F(IncomeTest, OnlyBlocksLinkedEdgeToEdgeToTheBlockOnTheInletEarn) {
         for (auto [value, x, y] : c.blocks) Place(value, x, y);
         EXPECT_EQ(Earning(), c.earning);
         for (BlockInfo* b : Board().blockInfoOnMap) {
-            bool earns = std::find(Board().mapEnableMoneyBlocks.begin(), Board().mapEnableMoneyBlocks.end(), b) !=
-                         Board().mapEnableMoneyBlocks.end();
+            bool earns = std::find(Board().mapEnableMoneyBlocks.begin(), Board().mapEnableMoneyBlocks.end(),
+                                   b) != Board().mapEnableMoneyBlocks.end();
             EXPECT_EQ(b->Owner()->Parent(), earns ? Board().enableMoneyBlocksParent : Board().blockParent);
             EXPECT_EQ(b->Owner()->LocalPosition().z, earns ? 0.05f : 0.0f);
             EXPECT_EQ(b->nowMaterialType, earns ? GameZone::Key_ModelBaseMat : GameZone::Key_ModelDisableMat);
             ASSERT_FALSE(b->selfRenderers.empty());
-            EXPECT_EQ(b->selfRenderers.back()->GetMaterial(),
-                      GameZone::GetMaterial(earns ? GameZone::Key_ModelBaseMat : GameZone::Key_ModelDisableMat));
+            EXPECT_EQ(
+                b->selfRenderers.back()->GetMaterial(),
+                GameZone::GetMaterial(earns ? GameZone::Key_ModelBaseMat : GameZone::Key_ModelDisableMat));
         }
         while (!Board().blockInfoOnMap.empty()) {
             BlockInfo* b = Board().blockInfoOnMap.back();

@@ -46,8 +46,12 @@ TEST_F(GameSettingsTest, FileOverridesSomeValues) {
 }
 
 TEST_F(GameSettingsTest, BadFilesKeepEveryDefaultAndNeverEchoSecrets) {
-    const char* files[] = {"not json", "[1,2]", R"({"storeHost": 5})", R"({"ads": 3})",
-                           R"({"cipherKey": "a-secret-seventeen"})", R"({"cipherKey": "tooshort"})"};
+    const char* files[] = {"not json",
+                           "[1,2]",
+                           R"({"storeHost": 5})",
+                           R"({"ads": 3})",
+                           R"({"cipherKey": "a-secret-seventeen"})",
+                           R"({"cipherKey": "tooshort"})"};
     for (const char* text : files) {
         Write(text);
         std::string error;

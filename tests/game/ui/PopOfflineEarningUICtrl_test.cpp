@@ -76,7 +76,7 @@ TEST(OfflineEarningTest, AmountsForTheTimeAwayAtTheHourlyRate) {
         {896, 1, 49},
         {128, 1, 7},           // the smallest offline time there is
         {500096, 10, 833493},  // 500,096 x 6,000 is beyond the 32-bit range
-        {3600, 5, 995},  // an hour is 3,584 s on the stamp's 128-second grain
+        {3600, 5, 995},        // an hour is 3,584 s on the stamp's 128-second grain
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
