@@ -18,6 +18,9 @@ struct ApiRequest {
     std::string path;                            // e.g. "/Client/GetLeaderboard", no query
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    // The peer's IP address as text ("127.0.0.1", "::1"), for limits kept per client address;
+    // empty when the request did not come over the network (tests, tools).
+    std::string clientAddress;
 };
 
 struct ApiResponse {

@@ -84,6 +84,7 @@ struct BackendServer::Impl {
             }
         }
         request.body = req.body;
+        request.clientAddress = req.remote_addr;
         Reply(res, api->Handle(request));
     }
 
