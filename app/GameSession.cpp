@@ -11,6 +11,7 @@
 #include "game/core/GameSettings.h"
 #include "game/foundation/AppLifecycle.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "sdk/device/DeviceBridge.h"
 
 namespace quorbital {
 
@@ -30,6 +31,8 @@ GameSession::GameSession(GameSessionDesc desc) {
     game::GameSettings settings = game::GameSettings::Load(dataDir_, settingsError);
     if (!settingsError.empty()) engine::Log::Warning(settingsError);
     runtime_->Install(std::make_unique<game::GameSettings>(settings));
+    // The installation's device id lives with its other files; a memory-only run keeps the fixed one.
+    if (!desc.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
 
     engine::PreferenceStore& store = runtime_->Store();
     for (const Command& p : desc.prefs) {
