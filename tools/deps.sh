@@ -12,19 +12,31 @@ packages=(
   xvfb xauth
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "installed" ] || missing+=("$p")
-done
+missing_packages() {
+  missing=()
+  for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing+=("$p")
+  done
+}
+missing_packages
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-line="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+# apt waits for a package manager that is busy (another install, or ./play and ./test started
+# together) instead of failing at once on its lock.
+wait_lock="-o DPkg::Lock::Timeout=900"
+line="apt-get $wait_lock update && DEBIAN_FRONTEND=noninteractive apt-get $wait_lock install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
   echo "Quorbital needs these Debian packages: ${missing[*]}" >&2
   echo "Install them as root, then run this again:" >&2
   echo "  sudo sh -c '$line'" >&2
   exit 1
 fi
+# Two of our own commands installing at once take turns; the second finds what the first installed.
+exec 9>/var/lock/quorbital-deps.lock
+flock 9
+missing_packages
+[ ${#missing[@]} -eq 0 ] && exit 0
+line="apt-get $wait_lock update && DEBIAN_FRONTEND=noninteractive apt-get $wait_lock install -y --no-install-recommends ${missing[*]}"
 echo "Installing missing packages: ${missing[*]}" >&2
 sh -c "$line" >&2
