@@ -21,7 +21,7 @@ nlohmann::json Prefs(engine::PreferenceStore& store) {
                 prefs[key] = store.GetInt(key);
                 break;
             case engine::PrefType::Float: {
-                float v = store.GetFloat(key);
+                double v = store.GetDouble(key);
                 if (std::isfinite(v))
                     prefs[key] = v;
                 else

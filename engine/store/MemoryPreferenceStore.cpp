@@ -12,8 +12,17 @@ int MemoryPreferenceStore::GetInt(std::string_view key, int defaultValue) {
 float MemoryPreferenceStore::GetFloat(std::string_view key, float defaultValue) {
     auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : defaultValue;
+    if (const float* f = std::get_if<float>(&it->second)) return *f;
+    if (const double* d = std::get_if<double>(&it->second)) return static_cast<float>(*d);
+    return defaultValue;
+}
+
+double MemoryPreferenceStore::GetDouble(std::string_view key, double defaultValue) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (const float* f = std::get_if<float>(&it->second)) return *f;
+    if (const double* d = std::get_if<double>(&it->second)) return *d;
+    return defaultValue;
 }
 
 std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
@@ -35,6 +44,7 @@ PrefType MemoryPreferenceStore::TypeOf(std::string_view key) {
         case 0:
             return PrefType::Int;
         case 1:
+        case 2:
             return PrefType::Float;
         default:
             return PrefType::String;

@@ -12,9 +12,11 @@ class MemoryPreferenceStore final : public PreferenceStore {
 public:
     int GetInt(std::string_view key, int defaultValue = 0) override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
+    double GetDouble(std::string_view key, double defaultValue = 0.0) override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
     void SetInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
     void SetFloat(std::string_view key, float value) override { values_[std::string(key)] = value; }
+    void SetDouble(std::string_view key, double value) override { values_[std::string(key)] = value; }
     void SetString(std::string_view key, std::string_view value) override {
         values_[std::string(key)] = std::string(value);
     }
@@ -24,7 +26,7 @@ public:
     std::vector<std::string> Keys() override;
 
 private:
-    using Value = std::variant<int, float, std::string>;
+    using Value = std::variant<int, float, double, std::string>;
     std::map<std::string, Value, std::less<>> values_;
 };
 

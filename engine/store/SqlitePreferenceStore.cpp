@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -16,9 +17,10 @@ namespace engine {
 
 namespace {
 
-// The value column holds an INTEGER for ints, the float's bit pattern as an INTEGER for floats (a REAL
-// column would turn NaN into NULL) and a BLOB for texts, so any byte sequence comes back as written.
-enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredString = 3 };
+// The value column holds an INTEGER for ints, the real number's bit pattern as an INTEGER for 32-bit and
+// 64-bit reals (a REAL column would turn NaN into NULL) and a BLOB for texts, so any byte sequence comes
+// back as written.
+enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredString = 3, kStoredDouble = 4 };
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
@@ -27,6 +29,10 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+// IMMEDIATE takes the write lock at once, so a group never fails half way for want of it.
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
 
 // A short wait for a lock held by another process; longer would stall the frame.
 constexpr int kBusyTimeoutMs = 250;
@@ -43,10 +49,25 @@ float BitsToFloat(std::uint32_t bits) {
     return f;
 }
 
-bool SameValue(const std::variant<int, float, std::string>& a,
-               const std::variant<int, float, std::string>& b) {
+std::int64_t DoubleBits(double d) {
+    std::int64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+double BitsToDouble(std::int64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+using StoredValue = std::variant<int, float, double, std::string>;
+
+// Bit for bit, so a NaN equals itself and -0 differs from 0.
+bool SameValue(const StoredValue& a, const StoredValue& b) {
     if (a.index() != b.index()) return false;
     if (const float* fa = std::get_if<float>(&a)) return FloatBits(*fa) == FloatBits(std::get<float>(b));
+    if (const double* da = std::get_if<double>(&a)) return DoubleBits(*da) == DoubleBits(std::get<double>(b));
     return a == b;
 }
 
@@ -182,6 +203,10 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* r
     if (rc != SQLITE_OK) return fail(rc, "prepare write");
     rc = sqlite3_prepare_v3(db_, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &delete_, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "prepare delete");
+    for (auto [sql, statement] : {std::pair{kBegin, &begin_}, {kCommit, &commit_}, {kRollback, &rollback_}}) {
+        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "prepare transaction");
+    }
     rc = LoadAll();
     if (rc != SQLITE_DONE) return fail(rc, "read");
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -204,6 +229,8 @@ int SqlitePreferenceStore::LoadAll() {
         } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 &&
                    number <= UINT32_MAX) {
             cache_[key] = Entry{BitsToFloat(static_cast<std::uint32_t>(number)), true};
+        } else if (type == kStoredDouble && columnType == SQLITE_INTEGER) {
+            cache_[key] = Entry{BitsToDouble(number), true};
         } else if (type == kStoredString && (columnType == SQLITE_BLOB || columnType == SQLITE_TEXT)) {
             const void* bytes = sqlite3_column_blob(select, 2);
             size_t size = static_cast<size_t>(sqlite3_column_bytes(select, 2));
@@ -225,7 +252,12 @@ int SqlitePreferenceStore::LoadAll() {
 void SqlitePreferenceStore::CloseFile() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(delete_);
-    upsert_ = delete_ = nullptr;
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
+    upsert_ = delete_ = begin_ = commit_ = rollback_ = nullptr;
+    groupOpen_ = false;
+    groupEntries_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -268,8 +300,17 @@ int SqlitePreferenceStore::GetInt(std::string_view key, int defaultValue) {
 float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second.value);
-    return v ? *v : defaultValue;
+    if (const float* f = std::get_if<float>(&it->second.value)) return *f;
+    if (const double* d = std::get_if<double>(&it->second.value)) return static_cast<float>(*d);
+    return defaultValue;
+}
+
+double SqlitePreferenceStore::GetDouble(std::string_view key, double defaultValue) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return defaultValue;
+    if (const float* f = std::get_if<float>(&it->second.value)) return *f;
+    if (const double* d = std::get_if<double>(&it->second.value)) return *d;
+    return defaultValue;
 }
 
 std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) {
@@ -283,6 +324,9 @@ void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
     Write(key, Value(value));
 }
 void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+    Write(key, Value(value));
+}
+void SqlitePreferenceStore::SetDouble(std::string_view key, double value) {
     Write(key, Value(value));
 }
 void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
@@ -302,6 +346,9 @@ void SqlitePreferenceStore::Write(std::string_view key, const Value& value) {
         } else if (const float* f = std::get_if<float>(&value)) {
             sqlite3_bind_int(upsert_, 2, kStoredFloat);
             sqlite3_bind_int64(upsert_, 3, static_cast<sqlite3_int64>(FloatBits(*f)));
+        } else if (const double* d = std::get_if<double>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kStoredDouble);
+            sqlite3_bind_int64(upsert_, 3, DoubleBits(*d));
         } else {
             const std::string& s = std::get<std::string>(value);
             sqlite3_bind_int(upsert_, 2, kStoredString);
@@ -312,13 +359,49 @@ void SqlitePreferenceStore::Write(std::string_view key, const Value& value) {
         sqlite3_clear_bindings(upsert_);
         persisted = rc == SQLITE_DONE;
         ReportWriteResult(rc, "write");
+        // A failed statement may have ended the group's transaction: what it held is not in the file.
+        if (groupOpen_ && sqlite3_get_autocommit(db_)) ForgetGroupWrites();
     }
     if (it != cache_.end()) {
         it->second.value = value;
         it->second.persisted = persisted;
     } else {
-        cache_.emplace(std::string(key), Entry{value, persisted});
+        it = cache_.emplace(std::string(key), Entry{value, persisted}).first;
     }
+    if (groupOpen_ && persisted) groupEntries_.push_back(&it->second);
+}
+
+bool SqlitePreferenceStore::StepOnce(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+}
+
+void SqlitePreferenceStore::ForgetGroupWrites() {
+    for (Entry* entry : groupEntries_) entry->persisted = false;
+    groupEntries_.clear();
+    groupOpen_ = false;
+}
+
+void SqlitePreferenceStore::BeginWriteGroup() {
+    if (groupDepth_++ > 0 || !db_) return;
+    // Without the transaction each write still commits on its own: nothing returned is lost, only the
+    // all-or-none of the group.
+    groupOpen_ = StepOnce(begin_);
+    if (!groupOpen_) ReportWriteResult(sqlite3_errcode(db_), "begin a group of writes");
+}
+
+void SqlitePreferenceStore::EndWriteGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0 || !groupOpen_) return;
+    if (StepOnce(commit_)) {
+        groupEntries_.clear();
+        groupOpen_ = false;
+        return;
+    }
+    int rc = sqlite3_errcode(db_);
+    if (!sqlite3_get_autocommit(db_)) StepOnce(rollback_);
+    ForgetGroupWrites();
+    ReportWriteResult(rc == SQLITE_DONE ? SQLITE_ERROR : rc, "commit");
 }
 
 void SqlitePreferenceStore::ReportWriteResult(int rc, const char* what) {
@@ -340,6 +423,7 @@ bool SqlitePreferenceStore::HasKey(std::string_view key) {
 void SqlitePreferenceStore::DeleteKey(std::string_view key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return;
+    if (groupOpen_) std::erase(groupEntries_, &it->second);
     if (db_) {
         sqlite3_bind_text(delete_, 1, KeyData(key), static_cast<int>(key.size()), SQLITE_STATIC);
         int rc = sqlite3_step(delete_);
@@ -357,6 +441,7 @@ PrefType SqlitePreferenceStore::TypeOf(std::string_view key) {
         case 0:
             return PrefType::Int;
         case 1:
+        case 2:
             return PrefType::Float;
         default:
             return PrefType::String;

@@ -1,6 +1,7 @@
 #pragma once
 // The preference store kept in a SQLite file. Every write is its own transaction in WAL mode, so a
-// process killed at any moment loses no write that returned and leaves a file that opens. Reads come
+// process killed at any moment loses no write that returned and leaves a file that opens. The writes of
+// a write group share one transaction instead, committed at the group's end. Reads come
 // from an in-memory copy loaded at open; writes go to the file at once and then to the copy.
 //
 // A file that is not a database, fails its integrity check or has a table of another shape is moved
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/store/PreferenceStore.h"
 
@@ -35,9 +37,11 @@ public:
 
     int GetInt(std::string_view key, int defaultValue = 0) override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) override;
+    double GetDouble(std::string_view key, double defaultValue = 0.0) override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) override;
     void SetInt(std::string_view key, int value) override;
     void SetFloat(std::string_view key, float value) override;
+    void SetDouble(std::string_view key, double value) override;
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
@@ -45,6 +49,8 @@ public:
     std::vector<std::string> Keys() override;
     // Folds the write-ahead log back into the main file. Safe to call at any time.
     void Flush() override;
+    void BeginWriteGroup() override;
+    void EndWriteGroup() override;
 
     // The file in use, and whether writes reach it (false: memory only).
     const std::string& FilePath() const { return path_; }
@@ -53,7 +59,7 @@ public:
     const std::string& MovedAsidePath() const { return movedAside_; }
 
 private:
-    using Value = std::variant<int, float, std::string>;
+    using Value = std::variant<int, float, double, std::string>;
     struct Entry {
         Value value;
         bool persisted;  // the file holds this value; a repeated identical write can be skipped
@@ -68,6 +74,8 @@ private:
     bool MoveAside(const std::string& reason);
     void Write(std::string_view key, const Value& value);
     void ReportWriteResult(int rc, const char* what);
+    bool StepOnce(sqlite3_stmt* statement);
+    void ForgetGroupWrites();
 
     std::string path_;
     std::string movedAside_;
@@ -75,6 +83,13 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    int groupDepth_ = 0;
+    bool groupOpen_ = false;  // the outermost group's transaction began and is still open
+    // Entries written inside the open transaction: if it fails, the file does not hold them after all.
+    std::vector<Entry*> groupEntries_;
     bool writeFailing_ = false;  // logs once per run of failures, not once per write
     std::map<std::string, Entry, std::less<>> cache_;
 };

@@ -44,20 +44,31 @@ UserInfo::UserInfo(engine::PreferenceStore& store) : store_(store) {}
 
 // ---- scalar values ----
 
-float UserInfo::Coin() {
-    if (coin_ == -1.0f) {
-        float stored = Store().GetFloat(KeysHelper::KEY_PlayerCoins, Coin_Defult);
-        coin_ = std::isfinite(stored) ? stored : Coin_Defult;
+// A real number of either width reads as itself; an integer converts exactly.
+double UserInfo::LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed) {
+    double stored = defaultValue;
+    switch (Store().TypeOf(key)) {
+        case engine::PrefType::Float:
+            stored = Store().GetDouble(key, defaultValue);
+            break;
+        case engine::PrefType::Int:
+            stored = Store().GetInt(key, 0);
+            break;
+        default:
+            break;
     }
+    if (!std::isfinite(stored) || (!negativeAllowed && stored < 0.0)) stored = defaultValue;
+    return stored;
+}
+
+double UserInfo::Coin() {
+    if (coin_ == -1.0) coin_ = LoadCoins(KeysHelper::KEY_PlayerCoins, Coin_Defult, true);
     return coin_;
 }
 
-float UserInfo::TotalCoin() {
-    if (totalCoin_ == -1.0f) {
-        float stored = Store().GetFloat(KeysHelper::KEY_TotalCoins, TotalCoin_Defult);
-        // Spending never lowers the total, so a negative one can only come from an edited store.
-        totalCoin_ = (std::isfinite(stored) && stored >= 0.0f) ? stored : TotalCoin_Defult;
-    }
+// Spending never lowers the total, so a negative one can only come from an edited store.
+double UserInfo::TotalCoin() {
+    if (totalCoin_ == -1.0) totalCoin_ = LoadCoins(KeysHelper::KEY_TotalCoins, TotalCoin_Defult, false);
     return totalCoin_;
 }
 
@@ -303,23 +314,29 @@ void UserInfo::RegisterOfflineEarningBuyCountCall(Listener listener) {
 
 // ---- changes ----
 
-bool UserInfo::CoinCost(float value) {
+bool UserInfo::CoinCost(double value) {
     if (!(Coin() >= value)) return false;
     UserCoinChange(-value, false);
     return true;
 }
 
-void UserInfo::UserCoinChange(float changeValue, bool totalCoinChange) {
+void UserInfo::UserCoinChange(double changeValue, bool totalCoinChange) {
     coin_ = Coin() + changeValue;
-    const float coin = coin_;  // every listener hears this change's balance
+    const double coin = coin_;  // every listener hears this change's balance
     CallAll(UserCoinChangeCall, coin);
-    Store().SetFloat(KeysHelper::KEY_PlayerCoins, coin_);
     if (totalCoinChange) {
         totalCoin_ = TotalCoin() + changeValue;
-        const float total = totalCoin_;
+        const double total = totalCoin_;
         CallAll(UserTotalCoinChangeCall, total);
-        Store().SetFloat(KeysHelper::KEY_TotalCoins, totalCoin_);
     }
+    // The values now in memory, which include whatever a listener changed meanwhile.
+    if (!totalCoinChange) {
+        Store().SetDouble(KeysHelper::KEY_PlayerCoins, coin_);
+        return;
+    }
+    engine::PreferenceWriteGroup group(Store());
+    Store().SetDouble(KeysHelper::KEY_PlayerCoins, coin_);
+    Store().SetDouble(KeysHelper::KEY_TotalCoins, totalCoin_);
 }
 
 int UserInfo::TruncateToInt(float value) {

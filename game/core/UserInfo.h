@@ -3,6 +3,11 @@
 // record. Each value is read from the preference store on first use, kept in memory, and written
 // back the moment it changes. Screens follow the displayed values through listeners, which are
 // called once at registration and then after every change, always before the value is written.
+//
+// Coins and the total earned are 64-bit reals, in memory and in the store: a 32-bit float stops adding
+// small payouts to a balance in the tens of millions. Payouts and prices keep their own types and are
+// widened when they reach the balance. A coin change writes the balance and the total in one store
+// transaction, so a process killed between them never leaves the total behind the balance.
 
 #include <array>
 #include <cstdint>
@@ -22,11 +27,11 @@ namespace game {
 class UserInfo {
 public:
     using Listener = std::function<void()>;
-    using CoinListener = std::function<void(float)>;
+    using CoinListener = std::function<void(double)>;
     using MapUnlockListener = std::function<void(const std::vector<std::string>&)>;
 
-    static constexpr float Coin_Defult = 2000.0f;
-    static constexpr float TotalCoin_Defult = 2000.0f;
+    static constexpr double Coin_Defult = 2000.0;
+    static constexpr double TotalCoin_Defult = 2000.0;
     static constexpr int GameLine_Defult = 5;
     static constexpr int UserMergeMax_Defult = 1;
     static constexpr int MergeAdBlockValue_Defult = -1;
@@ -43,8 +48,8 @@ public:
     UserInfo& operator=(const UserInfo&) = delete;
 
     // Values (loaded on first read).
-    float Coin();
-    float TotalCoin();
+    double Coin();
+    double TotalCoin();
     int GameLine();
     const std::vector<std::string>& MapUnlockKey();
     // Parallel lists: entry i of each is the same block on the board.
@@ -79,9 +84,10 @@ public:
     void RegisterOfflineEarningBuyCountCall(Listener listener);
 
     // Pays value if the balance allows it; otherwise changes nothing and returns false.
-    bool CoinCost(float value);
-    // Adds changeValue (negative to spend) to the coins, and to the total when totalCoinChange.
-    void UserCoinChange(float changeValue, bool totalCoinChange);
+    bool CoinCost(double value);
+    // Adds changeValue (negative to spend) to the coins, and to the total when totalCoinChange; both
+    // are written in one store transaction after every listener has heard the change.
+    void UserCoinChange(double changeValue, bool totalCoinChange);
     // Replaces the saved board. Blocks (or pointers to them) need `blockValue` and `mapPos.x/.y`.
     template <class Blocks>
     void MapBlocksChange(const Blocks& mapBlocks);
@@ -108,6 +114,7 @@ private:
     };
 
     engine::PreferenceStore& Store() { return store_; }
+    double LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed);
     int LoadInt(IntValue& v, std::string_view key, int defaultValue, int minValue, int maxValue);
     void WriteInt(IntValue& v, std::string_view key, int value);
     void StepCounter(IntValue& v, std::string_view key, std::deque<Listener>& slot);
@@ -133,8 +140,8 @@ private:
 
     engine::PreferenceStore& store_;
 
-    float coin_ = -1.0f;
-    float totalCoin_ = -1.0f;
+    double coin_ = -1.0;
+    double totalCoin_ = -1.0;
     IntValue gameLine_{-1, -1};
     IntValue cmnCoinBuyBlockCount_{-1, -1};
     IntValue userMergeMax_{-1, -1};

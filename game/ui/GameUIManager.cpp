@@ -76,16 +76,16 @@ void GameUIManager::Init() {
         return;
     }
     listening_ = true;
-    user.RegisterTotalCoinChange([this](float total) { UpdateTotalMoney(total); });
+    user.RegisterTotalCoinChange([this](double total) { UpdateTotalMoney(total); });
     user.RegisterMapUnlockCall([this](const std::vector<std::string>& keys) { MapUnlock(keys); });
 }
 
-void GameUIManager::UpdateTotalMoney(float nowTotalCoin) {
+void GameUIManager::UpdateTotalMoney(double nowTotalCoin) {
     if (!monitorTotalMoneyShow) return;
     std::string& text = monitorTotalMoneyShow->text;
     text.clear();
     text.push_back('$');
-    text.append(NumberExpand::ToStandardString(nowTotalCoin, false, true));
+    text.append(NumberExpand::ToStandardString(static_cast<float>(nowTotalCoin), false, true));
 }
 
 void GameUIManager::MapUnlock(const std::vector<std::string>& unlockKey) {

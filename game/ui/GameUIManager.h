@@ -33,7 +33,7 @@ public:
     // Registers the listeners; both call back at once.
     void Init();
 
-    void UpdateTotalMoney(float nowTotalCoin);
+    void UpdateTotalMoney(double nowTotalCoin);
     // Shows the mark of every lock whose key is not in the list, hides the others.
     void MapUnlock(const std::vector<std::string>& unlockKey);
     void SetAdMaxBlock(bool visible);

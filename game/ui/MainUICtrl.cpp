@@ -92,7 +92,7 @@ void MainUICtrl::InitUI(engine::Vector2 screenSize, engine::SceneObject* mainGo,
 void MainUICtrl::Init() {
     UserInfo& user = UserInfo::GetInstance();
     user.RegisterCmnCoinBuyBlockCountChangeCall([this] { CmnMoneyBuyBlockCountChange(); });
-    user.RegisterCoinChange([this](float nowCoin) { OnCoinChange(nowCoin); });
+    user.RegisterCoinChange([this](double nowCoin) { OnCoinChange(nowCoin); });
     RewardVideoAvailability::GetInstance().Register([this](bool canPlay) { OnVideoAdAvailability(canPlay); });
     ScreenLinks::RegisterNotMapCanAddBlockCall([this](bool canAdd) { OnNotMapCanAddBlockCall(canAdd); });
 }
@@ -158,10 +158,10 @@ void MainUICtrl::CmnMoneyBuyBlockCountChange() {
     CheckMoneyAddBlockBtnEnable(UserInfo::GetInstance().Coin(), CanMapAddBlock());
 }
 
-void MainUICtrl::OnCoinChange(float nowCoin) {
+void MainUICtrl::OnCoinChange(double nowCoin) {
     if (userCoinShow) {
         userCoinShow->text = "$";
-        userCoinShow->text += NumberExpand::ToStandardString(nowCoin, false, true);
+        userCoinShow->text += NumberExpand::ToStandardString(static_cast<float>(nowCoin), false, true);
     }
     CheckMoneyAddBlockBtnEnable(nowCoin, CanMapAddBlock());
 }
@@ -213,7 +213,7 @@ bool MainUICtrl::IsVideoAdCanPlay() const {
     return RewardVideoAvailability::GetInstance().IsReady();
 }
 
-void MainUICtrl::CheckMoneyAddBlockBtnEnable(float userCoin, bool notMapCanAdd) {
+void MainUICtrl::CheckMoneyAddBlockBtnEnable(double userCoin, bool notMapCanAdd) {
     moneyBlockBtn->SetEnable(notMapCanAdd && userCoin >= static_cast<float>(moneyBlockCost));
 }
 

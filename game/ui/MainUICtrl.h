@@ -54,7 +54,7 @@ public:
     void ClickChampions();
 
     void CmnMoneyBuyBlockCountChange();
-    void OnCoinChange(float nowCoin);
+    void OnCoinChange(double nowCoin);
     void OnVideoAdAvailability(bool canPlay);
     void OnNotMapCanAddBlockCall(bool canAdd);
     void ChampionsDataStateCall(bool isCompleted);
@@ -62,7 +62,7 @@ public:
 
     bool CanMapAddBlock() const;
     bool IsVideoAdCanPlay() const;
-    void CheckMoneyAddBlockBtnEnable(float userCoin, bool notMapCanAdd);
+    void CheckMoneyAddBlockBtnEnable(double userCoin, bool notMapCanAdd);
     void CheckAdAddBlockBtnEnable(bool adCanPlay, bool notMapCanAdd);
     void MapAddBlock();
     void SetChampionsRankShow(int rank);

@@ -49,7 +49,7 @@ void PopToolsUICtrl::InitUI(engine::SceneObject* panel) {
         user.RegisterBlockMoreIncomeBuyCountCall([this] { UpdateIncomeUI(); });
         user.RegisterAutoClickSpeedBuyCountCall([this] { UpdateSpeedUI(); });
         user.RegisterOfflineEarningBuyCountCall([this] { UpdateOfflineUI(); });
-        user.RegisterCoinChange([this](float coin) { OnUserCoinChange(coin); });
+        user.RegisterCoinChange([this](double coin) { OnUserCoinChange(coin); });
     } else {
         // Listeners last for the run; a new scene start only needs its widgets filled.
         UpdateIncomeUI();
@@ -146,7 +146,7 @@ void PopToolsUICtrl::UpdateOfflineUI() {
     CheckOfflineCoinEnough(UserInfo::GetInstance().Coin());
 }
 
-void PopToolsUICtrl::OnUserCoinChange(float userCoin) {
+void PopToolsUICtrl::OnUserCoinChange(double userCoin) {
     CheckIncomeCoinEnough(userCoin);
     CheckSpeedCoinEnough(userCoin);
     CheckOfflineCoinEnough(userCoin);
@@ -159,17 +159,17 @@ void PopToolsUICtrl::SelectFaces(bool free, bool enough, engine::SceneObject* fr
     GameUtils::SetActive(adGo, !free && !enough);
 }
 
-void PopToolsUICtrl::CheckIncomeCoinEnough(float userCoin) {
+void PopToolsUICtrl::CheckIncomeCoinEnough(double userCoin) {
     bool free = UserInfo::GetInstance().BlockMoneyIncomeFree() == 1;
     SelectFaces(free, userCoin >= static_cast<float>(incomeCost), incomeFree, incomeCoinCost, incomeAdCost);
 }
 
-void PopToolsUICtrl::CheckSpeedCoinEnough(float userCoin) {
+void PopToolsUICtrl::CheckSpeedCoinEnough(double userCoin) {
     bool free = UserInfo::GetInstance().AutoClickSpeedFree() == 1;
     SelectFaces(free, userCoin >= static_cast<float>(speedCost), speedFree, speedCoinCost, speedAdCost);
 }
 
-void PopToolsUICtrl::CheckOfflineCoinEnough(float userCoin) {
+void PopToolsUICtrl::CheckOfflineCoinEnough(double userCoin) {
     SelectFaces(false, userCoin >= static_cast<float>(offlineCost), nullptr, offlineCoinCost, offlineAdCost);
 }
 

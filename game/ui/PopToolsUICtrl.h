@@ -43,10 +43,10 @@ public:
     void UpdateSpeedUI();
     void UpdateOfflineUI();
     // Coin listener: the faces of all three buttons.
-    void OnUserCoinChange(float userCoin);
-    void CheckIncomeCoinEnough(float userCoin);
-    void CheckSpeedCoinEnough(float userCoin);
-    void CheckOfflineCoinEnough(float userCoin);
+    void OnUserCoinChange(double userCoin);
+    void CheckIncomeCoinEnough(double userCoin);
+    void CheckSpeedCoinEnough(double userCoin);
+    void CheckOfflineCoinEnough(double userCoin);
 
     // The day's free level, else the level for coins, else (coins short) the level for a video.
     void ClickIncome();

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ namespace fs = std::filesystem;
 std::uint32_t Bits(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+std::uint64_t Bits(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
     return b;
 }
 
@@ -99,6 +106,8 @@ struct TypeCase {
     int asInt;             // GetInt(key, -7)
     float asFloat;         // GetFloat(key, -7.5f), compared bit for bit
     std::string asString;  // GetString(key, "dflt")
+    // GetDouble(key, -7.5), compared bit for bit; when not given, asFloat widened.
+    std::optional<double> asDouble = std::nullopt;
 };
 
 const std::string kEmbeddedNul("a\0b", 3);
@@ -171,6 +180,34 @@ std::vector<TypeCase> TypeCases() {
          },
          PrefType::Float, -7, 3.0f, "dflt"},
         {"never written", [](PreferenceStore&) {}, PrefType::None, -7, -7.5f, "dflt"},
+        // 64-bit reals keep every bit; read as 32-bit they round to the nearest float.
+        {"double", [](PreferenceStore& s) { s.SetDouble("k", 16777217.5); }, PrefType::Float, -7, 16777218.0f,
+         "dflt", 16777217.5},
+        {"double past the float range", [](PreferenceStore& s) { s.SetDouble("k", 1e300); }, PrefType::Float,
+         -7, inf, "dflt", 1e300},
+        {"double negative zero", [](PreferenceStore& s) { s.SetDouble("k", -0.0); }, PrefType::Float, -7,
+         -0.0f, "dflt", -0.0},
+        {"double infinity",
+         [](PreferenceStore& s) { s.SetDouble("k", -std::numeric_limits<double>::infinity()); },
+         PrefType::Float, -7, -inf, "dflt", -std::numeric_limits<double>::infinity()},
+        {"float then double",
+         [](PreferenceStore& s) {
+             s.SetFloat("k", 1.25f);
+             s.SetDouble("k", 0.1);
+         },
+         PrefType::Float, -7, 0.1f, "dflt", 0.1},
+        {"double then float",
+         [](PreferenceStore& s) {
+             s.SetDouble("k", 0.1);
+             s.SetFloat("k", 0.1f);
+         },
+         PrefType::Float, -7, 0.1f, "dflt"},
+        {"double then int",
+         [](PreferenceStore& s) {
+             s.SetDouble("k", 2.5);
+             s.SetInt("k", 3);
+         },
+         PrefType::Int, 3, -7.5f, "dflt"},
     };
 }
 
@@ -180,6 +217,7 @@ void ExpectReads(PreferenceStore& store, const TypeCase& c, const char* when) {
     EXPECT_EQ(store.HasKey("k"), c.type != PrefType::None);
     EXPECT_EQ(store.GetInt("k", -7), c.asInt);
     EXPECT_EQ(Bits(store.GetFloat("k", -7.5f)), Bits(c.asFloat));
+    EXPECT_EQ(Bits(store.GetDouble("k", -7.5)), Bits(c.asDouble.value_or(static_cast<double>(c.asFloat))));
     EXPECT_EQ(store.GetString("k", "dflt"), c.asString);
 }
 
@@ -380,6 +418,85 @@ TEST_F(StoreTest, FailedWritesAreRetriedByTheNextWriteOfTheSameValue) {
     auto reopened = Open();
     EXPECT_EQ(reopened->GetInt("a"), 1);
     EXPECT_EQ(reopened->HasKey("b"), false) << "b's write failed and was never repeated";
+}
+
+// What another connection to the file sees of a key: its stored type and value as text, or "-".
+std::string InFile(const fs::path& file, const char* key) {
+    sqlite3* other = nullptr;
+    std::string seen = "?";
+    if (sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(other, "SELECT type, value FROM prefs WHERE key = ?1", -1, &select, nullptr);
+        sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+        int rc = sqlite3_step(select);
+        if (rc == SQLITE_ROW)
+            seen = std::to_string(sqlite3_column_int(select, 0)) + ":" +
+                   std::to_string(sqlite3_column_int64(select, 1));
+        else if (rc == SQLITE_DONE)
+            seen = "-";
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(other);
+    return seen;
+}
+
+// The writes of a group reach the file together when the outermost group ends; until then the file
+// holds none of them, while the store itself already reads them.
+TEST_F(StoreTest, AWriteGroupCommitsOnceAtItsOutermostEnd) {
+    auto store = Open();
+    store->SetInt("a", 1);
+    {
+        PreferenceWriteGroup outer(*store);
+        store->SetInt("a", 2);
+        {
+            PreferenceWriteGroup inner(*store);
+            store->SetInt("b", 3);
+        }
+        EXPECT_EQ(store->GetInt("a"), 2);
+        EXPECT_EQ(store->GetInt("b"), 3);
+        EXPECT_EQ(InFile(File(), "a"), "1:1");
+        EXPECT_EQ(InFile(File(), "b"), "-");
+        store->SetInt("c", 4);
+        store->DeleteKey("c");
+    }
+    EXPECT_EQ(InFile(File(), "a"), "1:2");
+    EXPECT_EQ(InFile(File(), "b"), "1:3");
+    EXPECT_EQ(InFile(File(), "c"), "-");
+    // Writes after the group commit one by one again.
+    store->SetInt("a", 5);
+    EXPECT_EQ(InFile(File(), "a"), "1:5");
+    store.reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("a"), 5);
+    EXPECT_EQ(reopened->GetInt("b"), 3);
+    EXPECT_EQ(CountLines(LogLevel::Warning) + CountLines(LogLevel::Error), 0);
+}
+
+// A group that cannot get the file still keeps its values for the run, and once the file is free
+// again a write of the same values reaches it rather than being skipped as unchanged.
+TEST_F(StoreTest, AGroupThatCannotCommitIsRetriedByTheNextWrite) {
+    auto store = Open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        PreferenceWriteGroup group(*store);
+        store->SetDouble("coin", 10.5);
+        store->SetDouble("totalcoin", 20.5);
+    }
+    EXPECT_EQ(store->GetDouble("coin"), 10.5);
+    EXPECT_GE(CountLines(LogLevel::Error), 1);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    {
+        PreferenceWriteGroup group(*store);
+        store->SetDouble("coin", 10.5);
+        store->SetDouble("totalcoin", 20.5);
+    }
+    store.reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetDouble("coin"), 10.5);
+    EXPECT_EQ(reopened->GetDouble("totalcoin"), 20.5);
 }
 
 TEST_F(StoreTest, MissingDataDirectoryIsCreated) {

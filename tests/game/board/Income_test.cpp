@@ -166,6 +166,33 @@ TEST_F(IncomeTest, APayoutIsFixedWhenItStartsAndPaidWhenThePipeEnds) {
     EXPECT_EQ(Board().moneyCtrl.nowMoneyCount, 2);
 }
 
+// Late-game balances: every pulse adds its full payout, however large the balance. A value-1 block
+// on the inlet with a bonus of 0.3 pays 1.3 a pulse (as a 32-bit float, 1.2999999523).
+TEST_F(IncomeTest, LargeBalancesEarnEveryPulseInFull) {
+    Place(1, 0, 0);
+    Board().SetMoreIncomeValue(0.3f);
+    Board().CheckMapState();
+    ASSERT_EQ(Board().totalMultiple(), 1.0f);
+    constexpr int kPulses = 60;
+    const double starts[] = {1e8, 16777216.0, 2e9};
+    for (double start : starts) {
+        SCOPED_TRACE(start);
+        User().UserCoinChange(start - User().Coin(), true);
+        const double coins = User().Coin();
+        const double total = User().TotalCoin();
+        ASSERT_NEAR(coins, start, 1e-3);
+        for (int i = 0; i < kPulses; ++i) {
+            Board().AutoClick(false, nullptr);
+            runtime.StepFrames(kPipeFrames);
+        }
+        // Within a cent per pulse of 60 x 1.3 = 78.
+        EXPECT_NEAR(User().Coin() - coins, 78.0, 0.6);
+        EXPECT_NEAR(User().TotalCoin() - total, 78.0, 0.6);
+        EXPECT_EQ(runtime.Store().GetDouble(KeysHelper::KEY_PlayerCoins, 0), User().Coin());
+        EXPECT_EQ(runtime.Store().GetDouble(KeysHelper::KEY_TotalCoins, 0), User().TotalCoin());
+    }
+}
+
 TEST_F(IncomeTest, OverlappingPayoutsPlayOnTwoPipesAndEachCreditsOnce) {
     Place(16, 0, 0);  // earns 16 a pulse
     GameModelPipeManager& pipes = GameModelPipeManager::Instance();

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh runtime whose store records every write into the same event list that test listeners
-// write to, so tests can see whether a listener ran before or after its value was stored.
+// write to, so tests can see whether a listener ran before or after its value was stored, and which
+// writes shared a transaction ("begin" … "commit").
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ public:
     explicit RecordingStore(std::vector<std::string>& events) : events_(events) {}
     int GetInt(std::string_view key, int d) override { return inner_.GetInt(key, d); }
     float GetFloat(std::string_view key, float d) override { return inner_.GetFloat(key, d); }
+    double GetDouble(std::string_view key, double d) override { return inner_.GetDouble(key, d); }
     std::string GetString(std::string_view key, std::string_view d) override {
         return inner_.GetString(key, d);
     }
@@ -30,6 +32,10 @@ public:
         Record(key);
         inner_.SetFloat(key, v);
     }
+    void SetDouble(std::string_view key, double v) override {
+        Record(key);
+        inner_.SetDouble(key, v);
+    }
     void SetString(std::string_view key, std::string_view v) override {
         Record(key);
         inner_.SetString(key, v);
@@ -38,6 +44,12 @@ public:
     void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
     engine::PrefType TypeOf(std::string_view key) override { return inner_.TypeOf(key); }
     std::vector<std::string> Keys() override { return inner_.Keys(); }
+    void BeginWriteGroup() override {
+        if (groupDepth_++ == 0) events_.emplace_back("begin");
+    }
+    void EndWriteGroup() override {
+        if (--groupDepth_ == 0) events_.emplace_back("commit");
+    }
 
     // Puts a value in place without recording it, as an earlier run would have left it.
     engine::MemoryPreferenceStore& Seed() { return inner_; }
@@ -46,6 +58,7 @@ private:
     void Record(std::string_view key) { events_.push_back("write " + std::string(key)); }
     std::vector<std::string>& events_;
     engine::MemoryPreferenceStore inner_;
+    int groupDepth_ = 0;
 };
 
 class UserInfoFixture {

@@ -141,8 +141,8 @@ TEST(UserInfoTableTest, BadStoredValuesReadAsDefaults) {
     struct Case {
         const char* what;
         std::function<void(engine::MemoryPreferenceStore&)> seed;
-        std::function<float(UserInfo&)> read;
-        float expected;
+        std::function<double(UserInfo&)> read;
+        double expected;
     };
     const Case cases[] = {
         {"coin NaN", [](auto& s) { s.SetFloat("coin", std::nanf("")); }, [](UserInfo& u) { return u.Coin(); },
@@ -153,8 +153,8 @@ TEST(UserInfoTableTest, BadStoredValuesReadAsDefaults) {
          [](UserInfo& u) { return u.Coin(); }, 2000},
         {"coin held as text", [](auto& s) { s.SetString("coin", "5000"); },
          [](UserInfo& u) { return u.Coin(); }, 2000},
-        {"coin held as int", [](auto& s) { s.SetInt("coin", 5000); }, [](UserInfo& u) { return u.Coin(); },
-         2000},
+        {"coin held as int converts exactly", [](auto& s) { s.SetInt("coin", 1000000); },
+         [](UserInfo& u) { return u.Coin(); }, 1000000},
         {"negative coin is kept", [](auto& s) { s.SetFloat("coin", -5.0f); },
          [](UserInfo& u) { return u.Coin(); }, -5},
         {"total negative", [](auto& s) { s.SetFloat("totalcoin", -1.5f); },
@@ -274,7 +274,7 @@ TEST(UserInfoTableTest, WaitingSlotsOfTheWrongLengthKeepWhatFits) {
 }
 
 // Registering calls the new listener once at once with the current value; a change calls every
-// listener in registration order, and only then writes the value.
+// listener in registration order, and only then writes the values.
 TEST_F(UserInfoTest, CoinListenersRunInOrderBeforeTheWrite) {
     UserInfo& user = User();
     user.RegisterCoinChange([this](float v) { events.push_back("coin A " + std::to_string(int(v))); });
@@ -284,8 +284,9 @@ TEST_F(UserInfoTest, CoinListenersRunInOrderBeforeTheWrite) {
     events.clear();
 
     user.UserCoinChange(150.0f, true);
-    EXPECT_EQ(events,
-              (Strings{"coin A 2150", "coin B 2150", "write coin", "total A 2150", "write totalcoin"}));
+    // The balance and the total reach the store in one transaction, after every listener.
+    EXPECT_EQ(events, (Strings{"coin A 2150", "coin B 2150", "total A 2150", "begin", "write coin",
+                               "write totalcoin", "commit"}));
     events.clear();
 
     user.UserCoinChange(-100.0f, false);
@@ -293,6 +294,51 @@ TEST_F(UserInfoTest, CoinListenersRunInOrderBeforeTheWrite) {
     EXPECT_EQ(user.TotalCoin(), 2150.0f);
     EXPECT_EQ(Store().GetFloat("coin", 0), 2050.0f);
     EXPECT_EQ(Store().GetFloat("totalcoin", 0), 2150.0f);
+}
+
+// Balances past the point where a 32-bit float can add a coin keep every payout, in memory and in the
+// store, and a new run reads them back to the last bit.
+TEST_F(UserInfoTest, LargeBalancesKeepSmallChanges) {
+    struct Case {
+        double start;
+        double change;
+        double after;
+    };
+    const Case cases[] = {
+        {16777216.0, 0.7, 16777216.7},
+        {100000000.0, 1.3, 100000001.3},
+        {2000000000.0, 0.25, 2000000000.25},
+        {4294967296.0, 1.0, 4294967297.0},  // beyond the 32-bit integers
+    };
+    for (const Case& c : cases) {
+        UserInfoFixture fresh;
+        fresh.Seed().SetDouble("coin", c.start);
+        fresh.Seed().SetDouble("totalcoin", c.start);
+        UserInfo& user = fresh.User();
+        double heard = 0;
+        user.RegisterCoinChange([&](double v) { heard = v; });
+        user.UserCoinChange(c.change, true);
+        EXPECT_DOUBLE_EQ(user.Coin(), c.after) << c.start;
+        EXPECT_DOUBLE_EQ(user.TotalCoin(), c.after) << c.start;
+        EXPECT_EQ(heard, user.Coin()) << "listeners hear the full balance";
+        UserInfo nextRun(fresh.Store());
+        EXPECT_EQ(nextRun.Coin(), user.Coin()) << c.start;
+        EXPECT_EQ(nextRun.TotalCoin(), user.TotalCoin()) << c.start;
+        // A price paid from such a balance leaves exactly the rest.
+        EXPECT_TRUE(user.CoinCost(10000000.0f));
+        EXPECT_DOUBLE_EQ(user.Coin(), c.after - 10000000.0) << c.start;
+    }
+}
+
+// Balances stored as 32-bit floats by earlier runs read as the same number.
+TEST_F(UserInfoTest, BalancesStoredAs32BitFloatsReadTheSame) {
+    Seed().SetFloat("coin", 16777216.0f);
+    Seed().SetFloat("totalcoin", 0.1f);
+    EXPECT_EQ(User().Coin(), 16777216.0);
+    EXPECT_EQ(User().TotalCoin(), static_cast<double>(0.1f));
+    User().UserCoinChange(0.5, true);
+    EXPECT_EQ(Store().GetDouble("coin", 0), 16777216.5);
+    EXPECT_EQ(Store().TypeOf("coin"), engine::PrefType::Float);
 }
 
 TEST_F(UserInfoTest, RegistrationLoadsAndReportsTheStoredValue) {
