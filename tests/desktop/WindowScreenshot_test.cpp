@@ -188,3 +188,55 @@ TEST(WindowScript, ClicksLandOnTheSameCellsAndSlotsAsHeadless) {
 
 }  // namespace
 }  // namespace engine::desktop
+
+namespace engine::desktop {
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+// A textured quad in the world shows its texture the right way up: the texture's top row at the
+// top of the face. The texture is red above and blue below; the camera looks straight at the quad.
+TEST(WindowScreenshot, WorldQuadShowsItsTextureTheRightWayUp) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = TempDir();
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "/scenes " + dir + "/textures").c_str()), 0);
+    std::vector<std::uint8_t> texture;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool top = y < 4;
+            texture.insert(texture.end(), {std::uint8_t(top ? 255 : 0), 0, std::uint8_t(top ? 0 : 255), 255});
+        }
+    ASSERT_TRUE(WritePng(dir + "/textures/updown.png", 8, 8, texture));
+    WriteText(dir + "/scenes/updown.json", R"({
+  "materials": {"picture": {"texture": "textures/updown.png", "color": "#ffffff"}},
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -2],
+     "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 0.5, "isMain": true}]},
+    {"name": "Picture", "scale": [1, 1, 1],
+     "components": [{"type": "MeshRenderer", "mesh": "Quad", "material": "picture"}]}
+  ]
+})");
+    const std::string png = dir + "/shot.png", log = dir + "/shot.log";
+    const std::string cmd = std::string(QUORBITAL_BINARY_DIR) + "/desktop_testscene --assets " + dir +
+                            " --scene updown --window 200x200 --screenshot " + png + " --at-frame 3";
+    ASSERT_EQ(RunUnderXvfb(cmd, log), 0) << ReadFile(log);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadPng(png, w, h, rgba)) << ReadFile(log);
+    ASSERT_EQ(w, 200);
+    auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * w + x) * 4]; };
+    const std::uint8_t* top = pixel(100, 40);
+    const std::uint8_t* bottom = pixel(100, 160);
+    EXPECT_GT(top[0], 200) << "the top of the face is red";
+    EXPECT_LT(top[2], 50);
+    EXPECT_GT(bottom[2], 200) << "the bottom of the face is blue";
+    EXPECT_LT(bottom[0], 50);
+}
+
+}  // namespace
+}  // namespace engine::desktop

@@ -29,6 +29,7 @@ namespace {
     "uniform float _ClipSoftX;\n"                                                                       \
     "uniform float _ClipSoftY;\n"                                                                       \
     "uniform float uTime;\n"                                                                            \
+    "vec2 TexUv(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }\n"                                          \
     "float FlowLight(vec2 uv) {\n"                                                                      \
     "    vec2 rate = vec2(_WidthRate, _HeightRate);\n"                                                  \
     "    rate = vec2(rate.x == 0.0 ? 1.0 : rate.x, rate.y == 0.0 ? 1.0 : rate.y);\n"                    \
@@ -39,8 +40,9 @@ namespace {
     "    float wave = sin(pic.y * 6.2831 + uTime * 3.0) * _AmScale;\n"                                  \
     "    float x = pic.x + pic.y * 0.35 + wave - (phase * (1.0 + 2.0 * width + 0.35) - width);\n"       \
     "    vec2 bandUv = vec2(x / (2.0 * width) + 0.5, pic.y) * tiling;\n"                                \
+    "    vec2 bandTexUv = TexUv(bandUv);\n"                                                             \
     "    float band = textureSize(_FlowTex, 0).x > 1\n"                                                 \
-    "        ? texture(_FlowTex, bandUv).a * step(0.0, bandUv.x) * step(bandUv.x, tiling.x)\n"          \
+    "        ? texture(_FlowTex, bandTexUv).a * step(0.0, bandUv.x) * step(bandUv.x, tiling.x)\n"       \
     "        : 1.0 - smoothstep(0.0, width, abs(x));\n"                                                 \
     "    vec2 soft = max(vec2(_ClipSoftX, _ClipSoftY) * 0.01, vec2(1e-3));\n"                           \
     "    vec2 edge = smoothstep(vec2(0.0), soft, pic) * smoothstep(vec2(0.0), soft, 1.0 - pic);\n"      \
@@ -58,7 +60,7 @@ const char* kWorld =
     "uniform sampler2D uTexture;\n" QUORBITAL_FLOW_COMMON
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    vec4 base = texture(uTexture, vUv) * vColor;\n"
+    "    vec4 base = texture(uTexture, TexUv(vUv)) * vColor;\n"
     "    vec3 light = _FlowlightColor.rgb * _FlowlightColor.a * FlowLight(fract(vUv));\n"
     "    fragColor = vec4(base.rgb + light + vEmission.rgb, base.a);\n"
     "}\n";
@@ -75,7 +77,7 @@ const char* kUi =
     "uniform sampler2D uTexture;\n" QUORBITAL_FLOW_COMMON
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "    vec4 color = texture(uTexture, vUv) * vColor;\n"
+    "    vec4 color = texture(uTexture, TexUv(vUv)) * vColor;\n"
     "    vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));\n"
     "    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;\n"
     "    color.a *= clamp(0.5 - dist * vPixelsPerUnit, 0.0, 1.0);\n"

@@ -73,9 +73,11 @@ flat in vec4 vColor;
 flat in vec4 vEmission;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+// Mesh uvs have v = 0 at the bottom of a face; textures are stored top row first.
+vec2 TexUv(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 void main() {
 #if TEXTURED
-    vec4 base = texture(uTexture, vUv) * vColor;
+    vec4 base = texture(uTexture, TexUv(vUv)) * vColor;
 #else
     vec4 base = vColor;
 #endif
