@@ -7,10 +7,11 @@
 #include "engine/store/DataDirectory.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
-#include "game/GameComponents.h"
 #include "game/core/GameSettings.h"
-#include "game/foundation/AppLifecycle.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "game/session/AppLifecycle.h"
+#include "game/session/GameComponents.h"
+#include "game/session/GameWiring.h"
 #include "sdk/device/DeviceBridge.h"
 
 namespace quorbital {
@@ -53,6 +54,7 @@ bool GameSession::Start(std::string& error) {
     // Before the scene, as a launcher would: the services in their order (backend, Facebook,
     // Firebase, the ad network, simulated as the settings say), then the day check.
     game::AppLifecycle::CreatePersistent(runtime_->GetWorld());
+    game::InstallGameWiring();
     if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
     return true;
 }

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "engine/core/Runtime.h"
-#include "game/ads/SDKConfig.h"
 #include "game/ads/SDKManager.h"
 #include "game/core/KeysHelper.h"
 #include "game/services/MorvoEventCall.h"
+#include "game/services/SDKConfig.h"
 #include "sdk/ads/AdNetwork.h"
 
 namespace DeraZezuDOR {

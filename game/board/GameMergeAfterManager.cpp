@@ -26,12 +26,12 @@ void GameMergeAfterManager::OnMergeCheck(int nowMergeValue) {
     user.SetUserMergeMax(nowMergeValue);
     int half = nowMergeValue / 2;
     if (half != user.MergeAdBlockValue()) user.SetMergeAdBlockValue(half);
-    if (auto& show = BoardHooks::Get().ShowAdMaxBlocksDialog) show();
+    BoardHooks::Get().ShowAdMaxBlocksDialog();
 }
 
 void GameMergeAfterManager::CheckGameShowAdMax() {
     int v = UserInfo::GetInstance().MergeAdBlockValue();
-    if (auto& mark = BoardHooks::Get().SetAdMaxBlockMark) mark(v != -1);
+    BoardHooks::Get().SetAdMaxBlockMark(v != -1);
     GameModelManager& board = GameModelManager::Instance();
     if (v == -1)
         board.adMaxBlockCtrl.Hide();

@@ -118,8 +118,7 @@ void GameModelManager::Init(SceneObject* model, SceneObject* poolsParent) {
         NotInMapPosNames.push_back(slot ? slot->Name() : std::string());
     }
 
-    if (auto& init = BoardHooks::Get().MoneyUiInit)
-        init(GameUtils::GetChild("moneyui", templateParent), poolsParent);
+    BoardHooks::Get().MoneyUiInit(GameUtils::GetChild("moneyui", templateParent), poolsParent);
 
     SceneObject* materials = GameUtils::GetChild("Materials", templateParent);
     GameZone::InitMaterial(MaterialOf(GameUtils::GetChild("Base", materials)),
@@ -654,15 +653,15 @@ void GameModelManager::SetMoreIncomeValue(float incomeValue) {
 void GameModelManager::AutoClick(bool isUser, Listener completedCall) {
     if (isUser) {
         BoardHooks& hooks = BoardHooks::Get();
-        if (hooks.PlayBlockClick) hooks.PlayBlockClick();
-        if (hooks.PlayVibration) hooks.PlayVibration();
+        hooks.PlayBlockClick();
+        hooks.PlayVibration();
     }
     if (mapEnableMoneyBlocks.empty()) {
         if (completedCall) completedCall();
         return;
     }
     PipeAnimation();
-    if (auto& popups = BoardHooks::Get().MoneyUiDoAnimation) popups(mapEnableMoneyBlocks);
+    BoardHooks::Get().MoneyUiDoAnimation(mapEnableMoneyBlocks);
     engine::TweenSystem& tweens = engine::Runtime::Current().Tweens();
     // A running press is cut short: its completion is never called, this tap's takes its place.
     tweens.KillAll(enableMoneyBlocksParent);

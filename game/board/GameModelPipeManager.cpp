@@ -6,8 +6,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/foundation/AnimationCall.h"
 #include "game/foundation/GameUtils.h"
-#include "game/ui/AnimationCall.h"
 
 namespace game {
 

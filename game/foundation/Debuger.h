@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "game/core/GameConfig.h"
+#include "game/foundation/GameConfig.h"
 
 namespace game {
 

@@ -15,7 +15,6 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
-#include "game/ui/BoardUiHooks.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
 
@@ -68,16 +67,14 @@ void MyTest::Start() {
     engine::SceneObject* pool = world.Find("/GamePool");
     engine::SceneObject* model = world.Find("/model_game");
     if (pool) pool->SetActive(false);
-    // The board hands its pop-up template to the screens while it sets up.
-    InstallBoardUiHooks();
     GameModelManager::Instance().Init(model, pool);
     GameModelPipeManager::Instance().Init(pool);
     PlayHooks& hooks = PlayHooks::Get();
-    PlayHooks::Call(hooks.TutorialInit);
+    hooks.TutorialInit();
     if (UIManager* screens = UIManager::Instance()) screens->Init();
     Init();
     GameAutoAdsManager::Instance().Init();
-    if (hooks.IsInGuide && hooks.IsInGuide()) PlayHooks::Call(hooks.StartGuide);
+    if (hooks.IsInGuide()) hooks.StartGuide();
 }
 
 void MyTest::Init() {

@@ -1,21 +1,19 @@
 #pragma once
-// The driver's calls into the tutorial, which plugs into the game scene later. Each slot is empty
-// until its owner fills it; an empty slot does nothing, and IsInGuide reports false. Reached per run through
-// PlayHooks::Get(), so a fresh Runtime starts empty.
+// The driver's calls up into the tutorial: its state loaded at scene start, whether it is running,
+// and its start at the end of the scene start. The session wiring fills the slots; an empty slot
+// does nothing and IsInGuide answers false. Reached per run through PlayHooks::Get(), so a fresh
+// Runtime starts empty.
 
-#include <functional>
+#include "game/foundation/Hook.h"
 
 namespace game {
 
 struct PlayHooks {
-    std::function<void()> TutorialInit;
-    std::function<bool()> IsInGuide;
-    std::function<void()> StartGuide;
+    Hook<void()> TutorialInit;
+    Hook<bool()> IsInGuide;
+    Hook<void()> StartGuide;
 
     static PlayHooks& Get();
-    static void Call(const std::function<void()>& hook) {
-        if (hook) hook();
-    }
 };
 
 }  // namespace game

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "engine/core/Runtime.h"
-#include "game/ads/SDKConfig.h"
 #include "game/core/GameSettings.h"
+#include "game/services/SDKConfig.h"
 #include "sdk/device/DeviceBridge.h"
 
 namespace DeraZezuDOR {

@@ -7,14 +7,18 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
+#include "game/foundation/AnimationCall.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
-#include "game/ui/AnimationCall.h"
+#include "game/ui/CurrencyFlyManager.h"
+#include "game/ui/PopSettingUICtrl.h"
+#include "game/ui/PopToolsUICtrl.h"
 #include "game/ui/RewardVideoAvailability.h"
-#include "game/ui/ScreenLinks.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/UiHooks.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
 
 namespace game {
@@ -40,10 +44,10 @@ void MainUICtrl::InitUI(engine::Vector2 screenSize, engine::SceneObject* mainGo,
     // Widths follow only half of the height's deviation.
     scaleHeightValue = (scaleHeightMultiple - 1.0f) * 0.5f + 1.0f;
 
-    ScreenLinks::InitCurrencyFly(GameUtils::GetChild("Max", mainUIGo));
+    CurrencyFlyManager::Instance().InitUI(GameUtils::GetChild("Max", mainUIGo));
 
     engine::SceneObject* robotFingerBtn = GameUtils::GetChild("RobotFingerBtn", mainGo);
-    ScreenLinks::InitRobotFinger(screenSize, robotFingerBtn, GameUtils::GetChild("RobotFinger", mainGo));
+    UiHooks::Get().InitRobotFinger(screenSize, robotFingerBtn, GameUtils::GetChild("RobotFinger", mainGo));
     UIAdaptPos(robotFingerBtn);
 
     OnClick(GameUtils::GetChild("LeftTop/SettintsBtn", mainGo), [this] { ClickSettings(); });
@@ -56,9 +60,9 @@ void MainUICtrl::InitUI(engine::Vector2 screenSize, engine::SceneObject* mainGo,
     OnClick(championesRankGo, [this] { ClickChampions(); });
     if (engine::SceneObject* rank = GameUtils::GetChild("Rank", championesRankGo))
         championesRankShow = rank->GetComponent<engine::Text>();
-    ScreenLinks::RegisterChampionsDataStateCall(
+    UiHooks::Get().RegisterChampionsDataStateCall(
         [this](bool isCompleted) { ChampionsDataStateCall(isCompleted); });
-    ScreenLinks::RegisterChampionsRankChangeCall(
+    UiHooks::Get().RegisterChampionsRankChangeCall(
         [this](int changeState, int newRank) { ChampionsRankChangeCall(changeState, newRank); });
     championesUpperGo = GameUtils::GetChild("Up", championesRankGo);
     championesDownerGo = GameUtils::GetChild("Down", championesRankGo);
@@ -94,7 +98,8 @@ void MainUICtrl::Init() {
     user.RegisterCmnCoinBuyBlockCountChangeCall([this] { CmnMoneyBuyBlockCountChange(); });
     user.RegisterCoinChange([this](double nowCoin) { OnCoinChange(nowCoin); });
     RewardVideoAvailability::GetInstance().Register([this](bool canPlay) { OnVideoAdAvailability(canPlay); });
-    ScreenLinks::RegisterNotMapCanAddBlockCall([this](bool canAdd) { OnNotMapCanAddBlockCall(canAdd); });
+    GameModelManager::Instance().RegisterNotMapCanAddBlockCall(
+        [this](bool canAdd) { OnNotMapCanAddBlockCall(canAdd); });
 }
 
 void MainUICtrl::Visible(bool visible) {
@@ -116,11 +121,11 @@ void MainUICtrl::UIAdaptScale() {
 
 void MainUICtrl::ClickSettings() {
     SoundManager::GetInstance().PlayUIBtnClick();
-    ScreenLinks::ShowPopSetting();
+    PopSettingUICtrl::Instance().Show();
 }
 
 void MainUICtrl::UpBtnClick() {
-    ScreenLinks::ShowPopTools();
+    PopToolsUICtrl::Instance().Show();
 }
 
 void MainUICtrl::MoneyBlockBtnClick() {
@@ -141,7 +146,7 @@ void MainUICtrl::AdBlockBtnClick() {
 void MainUICtrl::ClickChampions() {
     SoundManager::GetInstance().PlayUIBtnClick();
     if (!canSeeChampionesRank) return;
-    ScreenLinks::ShowPopChampions();
+    UiHooks::Get().ShowPopChampions();
     if (ChampionesClickCall) {
         // Cleared before it runs: the callback may set a new one.
         std::function<void()> call = std::move(ChampionesClickCall);
@@ -183,7 +188,7 @@ void MainUICtrl::ChampionsDataStateCall(bool isCompleted) {
 
 void MainUICtrl::ChampionsRankChangeCall(int changeState, int newRank) {
     if (changeState == RANK_Upper) {
-        ScreenLinks::ChampionsFly([this, newRank] {
+        CurrencyFlyManager::Instance().ChampionsFly([this, newRank] {
             ShowArrow(championesUpperGo);
             SetChampionsRankShow(newRank + 1);
         });
@@ -206,7 +211,7 @@ void MainUICtrl::ShowArrow(engine::SceneObject* arrowGo) {
 }
 
 bool MainUICtrl::CanMapAddBlock() const {
-    return ScreenLinks::NotInMapCanAdd();
+    return GameModelManager::Instance().NotInMapCanAdd();
 }
 
 bool MainUICtrl::IsVideoAdCanPlay() const {
@@ -222,7 +227,7 @@ void MainUICtrl::CheckAdAddBlockBtnEnable(bool adCanPlay, bool notMapCanAdd) {
 }
 
 void MainUICtrl::MapAddBlock() {
-    ScreenLinks::ClickNotMoneyAddBlock(1);
+    GameModelManager::Instance().ClickNotMoneyAddBlock(1);
 }
 
 void MainUICtrl::SetChampionsRankShow(int rank) {

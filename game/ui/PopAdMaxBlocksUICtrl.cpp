@@ -5,11 +5,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/board/GameMergeAfterManager.h"
+#include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
-#include "game/ui/ScreenLinks.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
@@ -93,24 +94,24 @@ void PopAdMaxBlocksUICtrl::ShowCancelBtn() {
 
 void PopAdMaxBlocksUICtrl::ClickOK() {
     SoundManager::GetInstance().PlayUIBtnClick();
-    if (!ScreenLinks::NotInMapCanAdd()) return;
+    if (!GameModelManager::Instance().NotInMapCanAdd()) return;
     GameZone::ShowISRewardVideo([this](bool rewarded) {
         if (!rewarded) return;
         UserInfo& user = UserInfo::GetInstance();
         const std::int32_t v = user.MergeAdBlockValue();
         // The offer may have been claimed on the board meanwhile; a granted video then gives nothing.
         if (v != UserInfo::MergeAdBlockValue_Defult) {
-            ScreenLinks::ClickNotMoneyAddBlock(v);
+            GameModelManager::Instance().ClickNotMoneyAddBlock(v);
             user.SetMergeAdBlockValue(UserInfo::MergeAdBlockValue_Defult);
         }
-        ScreenLinks::CheckGameShowAdMax();
+        GameMergeAfterManager::Instance().CheckGameShowAdMax();
         Hide();
     });
 }
 
 void PopAdMaxBlocksUICtrl::ClickCancel() {
     SoundManager::GetInstance().PlayUIBtnClick();
-    ScreenLinks::CheckGameShowAdMax();
+    GameMergeAfterManager::Instance().CheckGameShowAdMax();
     Hide();
 }
 

@@ -5,9 +5,16 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/GameUIManager.h"
 #include "game/ui/MainUICtrl.h"
-#include "game/ui/ScreenLinks.h"
+#include "game/ui/PopAdMaxBlocksUICtrl.h"
+#include "game/ui/PopOfflineEarningUICtrl.h"
+#include "game/ui/PopSettingUICtrl.h"
+#include "game/ui/PopToolsUICtrl.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/TipHavingFunUICtrl.h"
+#include "game/ui/TipNetworkErrorUICtrl.h"
+#include "game/ui/UiHooks.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
 
 namespace game {
@@ -51,27 +58,35 @@ void UIManager::Init() {
 }
 
 void UIManager::InitGameUI() {
-    ScreenLinks::InitGameUI(GameCanvasRect);
+    if (GameCanvasRect) GameUIManager::Instance().InitUI(GameCanvasRect);
 }
 
+// A screen missing from the canvas is skipped.
 void UIManager::InitUI() {
     engine::SceneObject* ui = UICanvasRect;
     engine::SceneObject* mainUI = GameUtils::GetChild("MainUI", ui);
     MainUICtrl::Instance().InitUI(ScreenSize, GameUtils::GetChild("Main", ui), mainUI);
 
-    ScreenLinks::InitNoviceGuidance(ScreenSize, GameUtils::GetChild("NoviceGuide", ui),
-                                    GameUtils::GetChild("Mask", mainUI));
+    UiHooks& hooks = UiHooks::Get();
+    hooks.InitNoviceGuidance(ScreenSize, GameUtils::GetChild("NoviceGuide", ui),
+                             GameUtils::GetChild("Mask", mainUI));
 
     engine::SceneObject* pop = GameUtils::GetChild("Pop", ui);
-    ScreenLinks::InitPopTools(GameUtils::GetChild("PopTools", pop));
-    ScreenLinks::InitPopAdMaxBlocks(GameUtils::GetChild("AdMaxBlocks", pop));
-    ScreenLinks::InitPopChampions(GameUtils::GetChild("Champions", pop));
-    ScreenLinks::InitPopSetting(GameUtils::GetChild("Setting", pop));
-    ScreenLinks::InitPopOfflineEarning(GameUtils::GetChild("OfflineEarn", pop));
+    if (engine::SceneObject* panel = GameUtils::GetChild("PopTools", pop))
+        PopToolsUICtrl::Instance().InitUI(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("AdMaxBlocks", pop))
+        PopAdMaxBlocksUICtrl::Instance().InitUI(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("Champions", pop)) hooks.InitPopChampions(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("Setting", pop))
+        PopSettingUICtrl::Instance().InitUI(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("OfflineEarn", pop))
+        PopOfflineEarningUICtrl::Instance().InitUI(panel);
 
     engine::SceneObject* tip = GameUtils::GetChild("Tip", ui);
-    ScreenLinks::InitTipNetworkError(GameUtils::GetChild("NetError", tip));
-    ScreenLinks::InitTipHavingFun(GameUtils::GetChild("HavingFun", tip));
+    if (engine::SceneObject* panel = GameUtils::GetChild("NetError", tip))
+        TipNetworkErrorUICtrl::Instance().InitUI(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("HavingFun", tip))
+        TipHavingFunUICtrl::Instance().InitUI(panel);
 }
 
 }  // namespace game

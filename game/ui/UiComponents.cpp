@@ -1,7 +1,7 @@
 #include "game/ui/UiComponents.h"
 
 #include "engine/resources/ComponentRegistry.h"
-#include "game/ui/AnimationCall.h"
+#include "game/foundation/AnimationCall.h"
 #include "game/ui/MyButton.h"
 #include "game/ui/SetFlowTexMaterial.h"
 #include "game/ui/UIManager.h"

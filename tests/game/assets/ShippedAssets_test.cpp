@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/resources/Resources.h"
-#include "game/GameComponents.h"
+#include "game/session/GameComponents.h"
 
 namespace {
 

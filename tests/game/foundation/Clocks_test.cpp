@@ -12,9 +12,9 @@
 #include "engine/core/WallClock.h"
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
-#include "game/foundation/GameDayManager.h"
+#include "game/core/OfflineTimeManager.h"
 #include "game/foundation/GameUtils.h"
-#include "game/foundation/OfflineTimeManager.h"
+#include "game/session/GameDayManager.h"
 #include "tests/game/core/UserInfoFixture.h"
 
 namespace game {

@@ -18,11 +18,11 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
-#include "game/ui/BoardUiHooks.h"
+#include "game/session/GameWiring.h"
 #include "game/ui/MainUICtrl.h"
-#include "game/ui/ScreenLinks.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
+#include "game/ui/UiHooks.h"
 
 namespace game::test {
 
@@ -55,6 +55,14 @@ public:
             runtime.GetWorld().Instantiate(*templ);
         }
         runtime.GetWorld().Create("UIManager")->AddComponent<UIManager>();
+        UiHooks& hooks = UiHooks::Get();
+        hooks.RegisterChampionsDataStateCall = [this](UiHooks::BoolListener l) {
+            rankData.dataStateListeners.push_back(std::move(l));
+            rankData.dataStateListeners.back()(rankData.completed);
+        };
+        hooks.RegisterChampionsRankChangeCall = [this](UiHooks::RankListener l) {
+            rankData.rankListeners.push_back(std::move(l));
+        };
     }
     ~HudRun() { engine::Log::SetSink(previousSink); }
 
@@ -63,7 +71,7 @@ public:
         engine::World& world = runtime.GetWorld();
         engine::SceneObject* pool = world.Find("/GamePool");
         if (pool) pool->SetActive(false);
-        InstallBoardUiHooks();
+        InstallGameWiring();
         GameModelManager::Instance().Init(world.Find("/model_game"), pool);
         GameModelPipeManager::Instance().Init(pool);
         if (UIManager* ui = UIManager::Instance()) ui->Init();
@@ -95,9 +103,23 @@ public:
         for (int key : Slots()) n += key > 0 ? 1 : 0;
         return n;
     }
-    ScreenLinkStandIns& Links() { return ScreenLinkStandIns::Get(); }
+    // Rank data the test reports by hand, in the champions' place.
+    struct FakeRankData {
+        bool completed = false;
+        std::vector<UiHooks::BoolListener> dataStateListeners;
+        std::vector<UiHooks::RankListener> rankListeners;
+        void SetRankDataCompleted(bool value) {
+            completed = value;
+            for (auto& l : dataStateListeners) l(value);
+        }
+        void ReportRank(int changeState, int newRank) {
+            for (auto& l : rankListeners) l(changeState, newRank);
+        }
+    };
+    FakeRankData& Links() { return rankData; }
 
     engine::Runtime runtime;
+    FakeRankData rankData;
     bool loaded = false;
     std::vector<std::string> errors;
 

@@ -216,7 +216,7 @@ TEST(HudSceneTest, ToolButtonsDoNothingButClickWhileTheGateIsClosed) {
 TEST(HudSceneTest, RankReports) {
     HudRun run;
     run.Start();
-    ScreenLinkStandIns& links = run.Links();
+    HudRun::FakeRankData& links = run.Links();
     engine::SceneObject* up = run.Ui(std::string(kBadge) + "/Up");
     engine::SceneObject* down = run.Ui(std::string(kBadge) + "/Down");
     engine::Text* rank = run.UiText(std::string(kBadge) + "/Rank");

@@ -1,4 +1,4 @@
-#include "game/foundation/OfflineTimeManager.h"
+#include "game/core/OfflineTimeManager.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/foundation/GameDayManager.h"
+#include "game/session/GameDayManager.h"
 
 #include "engine/core/Runtime.h"
 #include "game/core/GameZone.h"

@@ -1,4 +1,4 @@
-#include "game/GameComponents.h"
+#include "game/session/GameComponents.h"
 
 #include "engine/resources/Resources.h"
 #include "game/play/MyTest.h"

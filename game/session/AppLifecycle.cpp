@@ -1,11 +1,11 @@
-#include "game/foundation/AppLifecycle.h"
+#include "game/session/AppLifecycle.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/scene/World.h"
 #include "game/ads/SDKManager.h"
 #include "game/core/GameSettings.h"
-#include "game/foundation/GameDayManager.h"
-#include "game/foundation/OfflineTimeManager.h"
+#include "game/core/OfflineTimeManager.h"
+#include "game/session/GameDayManager.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // The application's edges: the services start with the ad simulation from the settings, the day
 // check runs at start and on every resume or regained focus, a pause reaches the ad network, and
 // the end of the application stores the offline stamp.
-#include "game/foundation/AppLifecycle.h"
+#include "game/session/AppLifecycle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// The board's calls into the screens: money pop-ups over the earning blocks of a tap, rising in
-// the overlay and parked again, and the offered block's mark on the overlay.
+// The board's calls up into the screens, through the session wiring: money pop-ups over the
+// earning blocks of a tap, rising in the overlay and parked again, and the offered block's mark.
 
-#include "game/ui/BoardUiHooks.h"
+#include "game/session/GameWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace game {
 namespace {
 
-class BoardUiHooksTest : public testing::BoardFixture {
+class BoardWiringTest : public testing::BoardFixture {
 protected:
     // The game scene's order: the scene, the overlay, the board (which hands its pop-up template
     // over while it sets up), then the screens.
@@ -30,7 +30,7 @@ protected:
         std::string error;
         ASSERT_TRUE(runtime.Scenes().LoadScene("board", &error)) << error;
         canvas = World().Instantiate(*runtime.GetResources().Template("ui/game_canvas"));
-        InstallBoardUiHooks();
+        InstallGameWiring();
         pool = Find("/GamePool");
         pool->SetActive(false);
         model = Find("/model_game");
@@ -48,7 +48,7 @@ protected:
     engine::SceneObject* canvas = nullptr;
 };
 
-TEST_F(BoardUiHooksTest, EveryTapShowsOnePopUpPerEarningBlockFromAWarmPool) {
+TEST_F(BoardWiringTest, EveryTapShowsOnePopUpPerEarningBlockFromAWarmPool) {
     MoneyUIUpManager& popUps = MoneyUIUpManager::Instance();
     ASSERT_NE(popUps.uiTemplate, nullptr) << "the board handed its template over";
     EXPECT_EQ(popUps.poolsParent->Parent(), pool);
@@ -74,7 +74,7 @@ TEST_F(BoardUiHooksTest, EveryTapShowsOnePopUpPerEarningBlockFromAWarmPool) {
     EXPECT_EQ(Find("/GamePool/MoneyUIUp")->ChildCount(), 2) << "no tap after the first made a pop-up";
 }
 
-TEST_F(BoardUiHooksTest, TheOfferedBlocksMarkFollowsTheOffer) {
+TEST_F(BoardWiringTest, TheOfferedBlocksMarkFollowsTheOffer) {
     engine::SceneObject* mark = Find("/GameCanvas/Monitor/AdMaxBlock");
     EXPECT_FALSE(mark->ActiveSelf());
     User().SetMergeAdBlockValue(8);

@@ -1,0 +1,43 @@
+#include "game/session/GameWiring.h"
+
+#include "game/board/BlockInfo.h"
+#include "game/board/BoardHooks.h"
+#include "game/play/RobotFingerManager.h"
+#include "game/ui/GameUIManager.h"
+#include "game/ui/MoneyUIUpManager.h"
+#include "game/ui/PopAdMaxBlocksUICtrl.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/UiHooks.h"
+
+namespace game {
+
+namespace {
+
+void WireBoard(BoardHooks& hooks) {
+    hooks.PlayBlockClick = [] { SoundManager::GetInstance().PlayBlockClick(); };
+    hooks.PlayVibration = [] { SoundManager::GetInstance().PlayVibration(); };
+    hooks.MoneyUiInit = [](engine::SceneObject* uiTemplate, engine::SceneObject* poolsParent) {
+        MoneyUIUpManager::Instance().Init(uiTemplate, poolsParent);
+    };
+    hooks.MoneyUiDoAnimation = [](const std::vector<BlockInfo*>& moneyBlocks) {
+        MoneyUIUpManager::Instance().DoAnimation(moneyBlocks);
+    };
+    hooks.ShowAdMaxBlocksDialog = [] { PopAdMaxBlocksUICtrl::Instance().Show(); };
+    hooks.SetAdMaxBlockMark = [](bool visible) { GameUIManager::Instance().SetAdMaxBlock(visible); };
+}
+
+void WireScreens(UiHooks& hooks) {
+    hooks.InitRobotFinger = [](engine::Vector2 screenSize, engine::SceneObject* button,
+                               engine::SceneObject* icon) {
+        RobotFingerManager::Instance().InitUI(screenSize, button, icon);
+    };
+}
+
+}  // namespace
+
+void InstallGameWiring() {
+    WireBoard(BoardHooks::Get());
+    WireScreens(UiHooks::Get());
+}
+
+}  // namespace game
