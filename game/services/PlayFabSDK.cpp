@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/core/Runtime.h"
-#include "game/ads/SDKConfig.h"
 #include "game/services/PhoneInfo.h"
+#include "game/services/SDKConfig.h"
 #include "sdk/playfab/PlayFabClient.h"
 
 namespace DeraZezuDOR {
