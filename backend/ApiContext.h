@@ -1,0 +1,58 @@
+#pragma once
+// What every operation family of the client API shares: the store, the options, the title's
+// files, and the request being handled. Internal to the backend; callers use Api.h.
+//
+// Errors: an operation reports an expected failure (bad field, unknown account, taken name, rate
+// limit) by throwing ApiError from wherever it finds it, however deep. Api::Handle is the one
+// place that catches: ApiError becomes the error envelope, any other exception becomes
+// InternalServerError with one log line. Nothing thrown ever leaves Api::Handle, so to the HTTP
+// layer a failure is a value like any answer. Programmer errors are not thrown: they assert.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "backend/Api.h"
+#include "backend/ApiError.h"
+#include "backend/RequestFields.h"
+#include "backend/TitleSettings.h"
+#include "backend/store/Store.h"
+
+namespace backend {
+
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+inline constexpr const char* kEntityType = "title_player_account";
+
+// Which credential an operation needs.
+enum class Auth { None, Session, Entity };
+
+// One request while an operation handles it.
+struct ApiCall {
+    const ApiRequest& request;
+    RequestFields fields;
+    std::string playerId;                  // set once authenticated
+    std::optional<AccountRecord> account;  // the caller's account, loaded by the credential check
+};
+
+struct ApiContext {
+    ApiContext(Store& s, ApiOptions o);
+
+    Store& store;
+    ApiOptions options;
+    TitleDataFile titleData;
+    EventLog events;
+
+    int64_t Now() const { return options.now(); }
+    // The account with this id; throws AccountNotFound.
+    AccountRecord Account(const std::string& id);
+};
+
+// Text checks shared by the families.
+size_t CodePoints(const std::string& text);
+// C0 controls, DEL and the C1 controls.
+bool HasControl(const std::string& text);
+std::string Trim(const std::string& text);
+
+}  // namespace backend
