@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace quorbital {
 
@@ -208,6 +211,18 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& na
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // a CR LF line end
+        // A control character would cut a number or a text short unseen (a NUL ends it for strtol).
+        for (std::size_t column = 0; column < raw.size(); ++column) {
+            const auto c = static_cast<unsigned char>(raw[column]);
+            if ((c < 0x20 && c != '\t') || c == 0x7F) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", c);
+                error = name + ":" + std::to_string(lineNo) + ": control character " + code + " at column " +
+                        std::to_string(column + 1) + " (only tabs may appear in a line)";
+                return std::nullopt;
+            }
+        }
         std::size_t hash = raw.find('#');
         std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
         if (SplitWords(line).empty()) continue;
@@ -233,6 +248,12 @@ std::optional<Script> ParseScript(const std::string& text, const std::string& na
 }
 
 std::optional<Script> LoadScript(const std::string& path, std::string& error) {
+    // A folder opens as a stream on Linux and then reads as nothing: it would run as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = path + ": cannot open the script";
@@ -240,6 +261,10 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        error = path + ": cannot read the script";
+        return std::nullopt;
+    }
     return ParseScript(text.str(), path, error);
 }
 

@@ -1,6 +1,9 @@
 #include "app/scenario/Script.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 namespace quorbital {
 namespace {
@@ -69,6 +72,57 @@ TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
         EXPECT_FALSE(ParseScript(c.text, "t", error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// Only tabs among the control characters: any other would change what a line says without showing.
+TEST(ScriptTest, ControlCharactersInALineAreErrors) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::string("wait 1\0 999", 10),
+         "t:1: control character 0x00 at column 7 (only tabs may appear in a line)"},
+        {"wait 1\nwait 2\x1b[0m", "t:2: control character 0x1B at column 7 (only tabs may appear in a line)"},
+        {"pref text k a\vb\n", "t:1: control character 0x0B at column 14 (only tabs may appear in a line)"},
+        {"wait 1 # note\x7f", "t:1: control character 0x7F at column 14 (only tabs may appear in a line)"},
+        {"wait\r1", "t:1: control character 0x0D at column 5 (only tabs may appear in a line)"},
+        {"wait 1\r\r\n", "t:1: control character 0x0D at column 7 (only tabs may appear in a line)"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.text, "t", error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(ScriptTest, TabsAndLineEndsAreFine) {
+    std::string error;
+    auto script = ParseScript("pref text k a\tb\r\n\twait\t2\r\n", "t", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->prefs[0].value, "a\tb");
+    EXPECT_EQ(script->commands[0].frames, 2);
+}
+
+TEST(ScriptTest, AFolderOrAMissingFileIsNoScript) {
+    char pattern[] = "/tmp/quorbital-script-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir, dir + ": is a folder, not a script"},
+        {dir + "/", dir + "/: is a folder, not a script"},
+        {dir + "/missing.txt", dir + "/missing.txt: cannot open the script"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LoadScript(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
