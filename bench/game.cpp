@@ -3,12 +3,16 @@
 // game time to real time, and the heap allocations per frame once warm.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "app/GameSession.h"
 #include "app/scenario/Script.h"
 #include "bench/AllocationCounter.h"
+#include "engine/store/SqlitePreferenceStore.h"
 #include "game/board/GameModelManager.h"
 #include "game/play/RobotFingerManager.h"
 
@@ -67,6 +71,90 @@ void BM_GameFullBoardPulse(benchmark::State& state) {
 void BM_GameFullBoardRobotFinger(benchmark::State& state) {
     RunGame(state, true);
 }
+
+// The start of a game from a damaged store: from opening the store file to the end of the first
+// frame. Goal: under 1 s for any store of 10 MB or less.
+void RunStart(benchmark::State& state, const std::string& dir) {
+    const auto fileBytes = std::filesystem::file_size(std::filesystem::path(dir) / "prefs.sqlite");
+    double slowest = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        quorbital::GameSessionDesc desc;
+        desc.dataDir = dir;
+        quorbital::GameSession session(std::move(desc));
+        std::string error;
+        if (!session.Start(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        session.GetRuntime().Step();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > slowest) slowest = seconds;
+        state.SetIterationTime(seconds);
+        state.counters["blocks_placed"] =
+            static_cast<double>(game::GameModelManager::Instance().blockInfoOnMap.size());
+    }
+    state.counters["store_MB"] = static_cast<double>(fileBytes) / 1e6;
+    state.counters["slowest_s"] = slowest;
+    state.counters["goal_s"] = 1.0;
+    std::filesystem::remove_all(dir);
+}
+
+std::string TempDir() {
+    char pattern[] = "/tmp/quorbital-bench-start-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+// Saved board lists of `entries` value-1 blocks cycling over every cell of rows 0 to 7, far more
+// than fit; 1,700,000 entries make a store of about 10 MB.
+void BM_GameStartHugeSavedBoard(benchmark::State& state) {
+    const auto entries = static_cast<int>(state.range(0));
+    const std::string dir = TempDir();
+    {
+        std::string keys = "[", xs = "[", ys = "[";
+        for (int i = 0; i < entries; ++i) {
+            const char* sep = i ? "," : "";
+            keys += sep + std::string("1");
+            xs += sep + std::to_string(i % 7);
+            ys += sep + std::to_string(i / 7 % 8);
+        }
+        engine::SqlitePreferenceStore store({.dataDir = dir});
+        store.SetString("mapblockskey", keys + "]");
+        store.SetString("mapblocksposx", xs + "]");
+        store.SetString("mapblocksposy", ys + "]");
+        store.Flush();
+    }
+    RunStart(state, dir);
+}
+
+// About 10 MB of other damage: an unlock list of a million keys, waiting slots of a million values
+// and a text where the coins belong.
+void BM_GameStartHugeOtherLists(benchmark::State& state) {
+    const std::string dir = TempDir();
+    {
+        std::string unlocks = "[", slots = "[";
+        for (int i = 0; i < 700000; ++i)
+            unlocks += (i ? ",\"Lock_" : "\"Lock_") + std::to_string(i % 5) + "\"";
+        for (int i = 0; i < 1000000; ++i) slots += (i ? ",4" : "4");
+        engine::SqlitePreferenceStore store({.dataDir = dir});
+        store.SetString("mapunlockskey", unlocks + "]");
+        store.SetString("notmapblockskey", slots + "]");
+        store.SetString("coin", std::string(1000000, '9'));
+        store.Flush();
+    }
+    RunStart(state, dir);
+}
+
+BENCHMARK(BM_GameStartHugeOtherLists)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_GameStartHugeSavedBoard)
+    ->Arg(0)
+    ->Arg(40000)
+    ->Arg(200000)
+    ->Arg(1700000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GameFullBoardPulse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFullBoardRobotFinger)->Unit(benchmark::kMicrosecond);

@@ -328,14 +328,26 @@ void GameModelManager::RestoreSavedBlocks() {
     std::vector<int> xs = user.MapBlocksPos_X();
     std::vector<int> ys = user.MapBlocksPos_Y();
     std::size_t count = std::min({keys.size(), xs.size(), ys.size()});
+    // A saved board only ever holds blocks that fit, in the order they arrived. Blocks that do not
+    // (an unknown value, cells off the board or already covered, more blocks than cells) mean the
+    // save is damaged: the blocks that fit are placed, in order, until the board is full, and the
+    // lists are kept aside for the next save.
+    bool damaged = false;
     for (std::size_t i = 0; i < count; ++i) {
-        // A value the game has no block for (an edited store) is left out rather than crashing.
-        if (!GameZone::FindBlockData(keys[i])) continue;
+        if (blockOnMapPoss.size() >= MapTotalPos.size()) {
+            damaged = true;
+            break;
+        }
+        const Vector2 base{static_cast<float>(xs[i]), static_cast<float>(ys[i])};
+        if (!CanPlace(keys[i], base)) {
+            damaged = true;
+            continue;
+        }
         SceneObject* block = CreateBlock(keys[i]);
         if (!block) continue;
-        SetMapBlock(keys[i], block, {static_cast<float>(xs[i]), static_cast<float>(ys[i])}, false, 0,
-                    nullptr);
+        SetMapBlock(keys[i], block, base, false, 0, nullptr);
     }
+    if (damaged) user.MapBlocksDamaged();
     CheckMapState();
     std::vector<int> slots = user.NotMapBlocksKey();
     for (int slot = 0; slot < GameZone::NOT_MAP_PLACE_COUNT && slot < static_cast<int>(slots.size());

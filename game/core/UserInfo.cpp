@@ -1,5 +1,6 @@
 #include "game/core/UserInfo.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/WallClock.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/core/DamagedValues.h"
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
 #include "game/foundation/StringUtils.h"
@@ -32,6 +35,64 @@ void LogDamaged(std::string_view key, std::string_view what) {
         {"UserInfo: stored \"", key, "\" ", what, "; kept under \"", key, KeysHelper::DamagedSuffix, "\""}));
 }
 
+// Reads the text of a JSON array of integers that fit an int, as the board's lists are stored; false
+// for anything else (other JSON values, real numbers, numbers out of range, trailing text). Written by
+// hand because a damaged save can hold millions of entries and the start must stay quick.
+bool ParseIntArray(std::string_view text, std::vector<int>& out) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skipSpace = [&] {
+        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    };
+    auto isDigit = [&](std::size_t at) { return at < n && text[at] >= '0' && text[at] <= '9'; };
+    out.clear();
+    skipSpace();
+    if (i >= n || text[i] != '[') return false;
+    ++i;
+    skipSpace();
+    if (i < n && text[i] == ']') {
+        ++i;
+        skipSpace();
+        return i == n;
+    }
+    for (;;) {
+        bool negative = false;
+        if (i < n && text[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        if (!isDigit(i)) return false;
+        if (text[i] == '0' && isDigit(i + 1)) return false;  // JSON has no leading zeros
+        std::int64_t value = 0;
+        while (isDigit(i)) {
+            value = value * 10 + (text[i] - '0');
+            if (value > static_cast<std::int64_t>(INT_MAX) + 1) return false;
+            ++i;
+        }
+        if (i < n && (text[i] == '.' || text[i] == 'e' || text[i] == 'E')) return false;
+        if (negative) value = -value;
+        if (value > INT_MAX) return false;
+        out.push_back(static_cast<int>(value));
+        skipSpace();
+        if (i >= n) return false;
+        if (text[i] == ']') {
+            ++i;
+            skipSpace();
+            return i == n;
+        }
+        if (text[i] != ',') return false;
+        ++i;
+        skipSpace();
+    }
+}
+
+std::int64_t NowUtcMilliseconds() {
+    if (engine::Runtime::HasCurrent()) return engine::WallClock::Current().NowUtcMilliseconds();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 UserInfo& UserInfo::GetInstance() {
@@ -44,43 +105,90 @@ UserInfo::UserInfo(engine::PreferenceStore& store) : store_(store) {}
 
 // ---- scalar values ----
 
-// A real number of either width reads as itself; an integer converts exactly.
-double UserInfo::LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed) {
+// A real number of either width reads as itself and an integer converts exactly. Anything else (a
+// text, a value that is not finite, a negative one where none can be) reads as the default and is
+// kept aside before it is overwritten.
+double UserInfo::LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed, bool& damaged) {
     double stored = defaultValue;
+    const char* problem = nullptr;
     switch (Store().TypeOf(key)) {
+        case engine::PrefType::None:
+            break;
         case engine::PrefType::Float:
             stored = Store().GetDouble(key, defaultValue);
+            if (!std::isfinite(stored))
+                problem = "is not a finite number";
+            else if (!negativeAllowed && stored < 0.0)
+                problem = "is negative";
             break;
         case engine::PrefType::Int:
             stored = Store().GetInt(key, 0);
+            if (!negativeAllowed && stored < 0.0) problem = "is negative";
             break;
-        default:
+        case engine::PrefType::String:
+            problem = "is a text, not a number";
             break;
     }
-    if (!std::isfinite(stored) || (!negativeAllowed && stored < 0.0)) stored = defaultValue;
+    if (problem) {
+        damaged = true;
+        LogDamaged(key, problem);
+        return defaultValue;
+    }
     return stored;
 }
 
 double UserInfo::Coin() {
-    if (coin_ == -1.0) coin_ = LoadCoins(KeysHelper::KEY_PlayerCoins, Coin_Defult, true);
+    if (coin_ == -1.0) coin_ = LoadCoins(KeysHelper::KEY_PlayerCoins, Coin_Defult, true, coinDamaged_);
     return coin_;
 }
 
 // Spending never lowers the total, so a negative one can only come from an edited store.
 double UserInfo::TotalCoin() {
-    if (totalCoin_ == -1.0) totalCoin_ = LoadCoins(KeysHelper::KEY_TotalCoins, TotalCoin_Defult, false);
+    if (totalCoin_ == -1.0)
+        totalCoin_ = LoadCoins(KeysHelper::KEY_TotalCoins, TotalCoin_Defult, false, totalCoinDamaged_);
     return totalCoin_;
 }
 
+// An integer in range reads as itself, and so does a real number that is exactly one. Anything else
+// reads as the default and is kept aside before it is overwritten.
 int UserInfo::LoadInt(IntValue& v, std::string_view key, int defaultValue, int minValue, int maxValue) {
-    if (v.value == v.notRead) {
-        int stored = Store().GetInt(key, defaultValue);
-        v.value = (stored >= minValue && stored <= maxValue) ? stored : defaultValue;
+    if (v.value != v.notRead) return v.value;
+    int value = defaultValue;
+    const char* problem = nullptr;
+    switch (Store().TypeOf(key)) {
+        case engine::PrefType::None:
+            break;
+        case engine::PrefType::Int: {
+            int stored = Store().GetInt(key, defaultValue);
+            if (stored >= minValue && stored <= maxValue)
+                value = stored;
+            else
+                problem = "is out of range";
+            break;
+        }
+        case engine::PrefType::Float: {
+            double stored = Store().GetDouble(key, defaultValue);
+            if (std::isfinite(stored) && stored == std::trunc(stored) && stored >= minValue &&
+                stored <= maxValue)
+                value = static_cast<int>(stored);
+            else
+                problem = "is not a whole number in range";
+            break;
+        }
+        case engine::PrefType::String:
+            problem = "is a text, not a number";
+            break;
     }
+    if (problem) {
+        v.damaged = true;
+        LogDamaged(key, problem);
+    }
+    v.value = value;
     return v.value;
 }
 
 void UserInfo::WriteInt(IntValue& v, std::string_view key, int value) {
+    KeepDamaged(key, v.damaged);
     v.value = value;
     Store().SetInt(key, value);
 }
@@ -118,18 +226,23 @@ int UserInfo::OfflineEarningBuyCount() {
 }
 
 void UserInfo::SetGameLine(int value) {
+    GameLine();  // an unusable stored value is found, and kept aside, before it is replaced
     WriteInt(gameLine_, KeysHelper::KEY_GameLines, value);
 }
 void UserInfo::SetUserMergeMax(int value) {
+    UserMergeMax();
     WriteInt(userMergeMax_, KeysHelper::KEY_MergeMaxValue, value);
 }
 void UserInfo::SetMergeAdBlockValue(int value) {
+    MergeAdBlockValue();
     WriteInt(mergeAdBlockValue_, KeysHelper::KEY_MergeAdBlockValue, value);
 }
 void UserInfo::SetBlockMoneyIncomeFree(int value) {
+    BlockMoneyIncomeFree();
     WriteInt(blockMoneyIncomeFree_, KeysHelper::KEY_BlockMoneyMoreFree, value);
 }
 void UserInfo::SetAutoClickSpeedFree(int value) {
+    AutoClickSpeedFree();
     WriteInt(autoClickSpeedFree_, KeysHelper::KEY_AutoClickSpeedFree, value);
 }
 
@@ -147,7 +260,6 @@ void UserInfo::LoadStringList(StoredList<std::string>& list, std::string_view ke
     }
     if (!ok) {
         list.damaged = true;
-        list.damagedText = std::move(text);
         LogDamaged(key, "is not a JSON array of texts");
         return;
     }
@@ -161,30 +273,13 @@ void UserInfo::LoadIntList(StoredList<int>& list, std::string_view key,
     list.values = defaultValue;
     std::string text = Store().GetString(key, "");
     if (text.empty()) return;
-    Json parsed = Json::parse(text, nullptr, false);
-    bool ok = parsed.is_array();
-    if (ok) {
-        for (const Json& item : parsed) {
-            ok = ok && item.is_number_integer();
-            if (!ok) break;
-            // Unsigned JSON numbers above the int range do not fit either.
-            if (item.is_number_unsigned()) {
-                ok = item.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-            } else {
-                std::int64_t n = item.get<std::int64_t>();
-                ok = n >= INT_MIN && n <= INT_MAX;
-            }
-        }
-    }
-    if (!ok) {
+    std::vector<int> parsed;
+    if (!ParseIntArray(text, parsed)) {
         list.damaged = true;
-        list.damagedText = std::move(text);
         LogDamaged(key, "is not a JSON array of integers");
         return;
     }
-    list.values.clear();
-    list.values.reserve(parsed.size());
-    for (const Json& item : parsed) list.values.push_back(static_cast<int>(item.get<std::int64_t>()));
+    list.values = std::move(parsed);
 }
 
 // The three board lists describe the same blocks, so they load together; if their lengths differ,
@@ -209,7 +304,6 @@ void UserInfo::LoadBoard() {
         e.list.values.resize(common);
         if (!e.list.damaged) {
             e.list.damaged = true;
-            e.list.damagedText = Store().GetString(e.key, "");
             LogDamaged(e.key, "is longer than the other board lists");
         }
     }
@@ -223,28 +317,27 @@ void UserInfo::LoadNotMapBlocks() {
         // Callers index the three slots directly: keep what fits, empty the rest.
         notMapBlocksKey_.values.resize(NotMapBlocks_Count, NotMapBlock_Empty);
         notMapBlocksKey_.damaged = true;
-        notMapBlocksKey_.damagedText = Store().GetString(KeysHelper::KEY_NotMapBlocksKey, "");
         LogDamaged(KeysHelper::KEY_NotMapBlocksKey, "does not hold three slots");
     }
 }
 
-void UserInfo::KeepDamaged(std::string_view key, bool& damaged, std::string& text) {
+// The store still holds the value as it was found: only this class writes these keys, and it has not
+// written this one since.
+void UserInfo::KeepDamaged(std::string_view key, bool& damaged) {
     if (!damaged) return;
-    Store().SetString(StringUtils::ConnectString({key, KeysHelper::DamagedSuffix}), text);
     damaged = false;
-    text.clear();
-    text.shrink_to_fit();
+    DamagedValues::KeepAside(Store(), key, NowUtcMilliseconds());
 }
 
 void UserInfo::WriteStringList(StoredList<std::string>& list, std::string_view key) {
-    KeepDamaged(key, list.damaged, list.damagedText);
+    KeepDamaged(key, list.damaged);
     Json array = Json::array();
     for (const std::string& value : list.values) array.push_back(value);
     Store().SetString(key, array.dump());
 }
 
 void UserInfo::WriteIntList(StoredList<int>& list, std::string_view key) {
-    KeepDamaged(key, list.damaged, list.damagedText);
+    KeepDamaged(key, list.damaged);
     Json array = Json::array();
     for (int value : list.values) array.push_back(value);
     Store().SetString(key, array.dump());
@@ -330,10 +423,12 @@ void UserInfo::UserCoinChange(double changeValue, bool totalCoinChange) {
         CallAll(UserTotalCoinChangeCall, total);
     }
     // The values now in memory, which include whatever a listener changed meanwhile.
+    KeepDamaged(KeysHelper::KEY_PlayerCoins, coinDamaged_);
     if (!totalCoinChange) {
         Store().SetDouble(KeysHelper::KEY_PlayerCoins, coin_);
         return;
     }
+    KeepDamaged(KeysHelper::KEY_TotalCoins, totalCoinDamaged_);
     engine::PreferenceWriteGroup group(Store());
     Store().SetDouble(KeysHelper::KEY_PlayerCoins, coin_);
     Store().SetDouble(KeysHelper::KEY_TotalCoins, totalCoin_);
@@ -374,6 +469,7 @@ void UserInfo::StepCounter(IntValue& v, std::string_view key, std::deque<Listene
     // The value was loaded by the caller's getter; an edited store cannot make it overflow.
     if (v.value < INT_MAX) v.value += 1;
     CallAll(slot);
+    KeepDamaged(key, v.damaged);
     Store().SetInt(key, v.value);
 }
 
@@ -404,6 +500,14 @@ void UserInfo::MapUnlock(std::string_view unlockKey) {
     mapUnlockKey_.values.emplace_back(unlockKey);
     CallAll(MapUnlockCall, mapUnlockKey_.values);
     WriteStringList(mapUnlockKey_, KeysHelper::KEY_MapUnlocksKey);
+}
+
+void UserInfo::MapBlocksDamaged() {
+    LoadBoard();
+    mapBlocksKey_.damaged = mapBlocksPosX_.damaged = mapBlocksPosY_.damaged = true;
+    engine::Log::Warning(StringUtils::ConnectString(
+        {"UserInfo: the stored board holds blocks that do not fit on it; kept under \"",
+         KeysHelper::KEY_MapBlocksKey, KeysHelper::DamagedSuffix, "\" with its positions"}));
 }
 
 }  // namespace game

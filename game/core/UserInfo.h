@@ -98,23 +98,27 @@ public:
     void OfflineEarningBuyCountAdd();
     // Records an unlocked map lock; a key already recorded changes nothing.
     void MapUnlock(std::string_view unlockKey);
+    // The saved board holds blocks the board cannot place (more than it has room for, off the board,
+    // overlapping): the three board lists are kept aside before the next save replaces them.
+    void MapBlocksDamaged();
 
 private:
+    // A value found unusable when it was read is still in the store as it was found; "damaged" has it
+    // kept aside just before the first write replaces it.
     template <class T>
     struct StoredList {
         std::vector<T> values;
         bool loaded = false;
-        // The unreadable text found in the store, kept aside before the first write replaces it.
         bool damaged = false;
-        std::string damagedText;
     };
     struct IntValue {
         int value;
         int notRead;
+        bool damaged = false;
     };
 
     engine::PreferenceStore& Store() { return store_; }
-    double LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed);
+    double LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed, bool& damaged);
     int LoadInt(IntValue& v, std::string_view key, int defaultValue, int minValue, int maxValue);
     void WriteInt(IntValue& v, std::string_view key, int value);
     void StepCounter(IntValue& v, std::string_view key, std::deque<Listener>& slot);
@@ -124,7 +128,7 @@ private:
     void LoadNotMapBlocks();
     void WriteStringList(StoredList<std::string>& list, std::string_view key);
     void WriteIntList(StoredList<int>& list, std::string_view key);
-    void KeepDamaged(std::string_view key, bool& damaged, std::string& text);
+    void KeepDamaged(std::string_view key, bool& damaged);
 
     void BeginMapBlocks();
     void AppendMapBlock(int blockValue, float x, float y);
@@ -142,6 +146,8 @@ private:
 
     double coin_ = -1.0;
     double totalCoin_ = -1.0;
+    bool coinDamaged_ = false;
+    bool totalCoinDamaged_ = false;
     IntValue gameLine_{-1, -1};
     IntValue cmnCoinBuyBlockCount_{-1, -1};
     IntValue userMergeMax_{-1, -1};

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/core/WallClock.h"
 #include "game/core/KeysHelper.h"
 #include "tests/game/core/UserInfoFixture.h"
 
@@ -25,6 +27,26 @@ struct FakeBlock {
 };
 
 class UserInfoTest : public ::testing::Test, public UserInfoFixture {};
+
+// The copies kept aside under key + "_damaged", oldest first, each as "type value" ("type hex …" for
+// bytes that are not UTF-8).
+Strings Copies(engine::PreferenceStore& store, std::string_view key) {
+    const std::string text = store.GetString(std::string(key) + "_damaged", "");
+    if (text.empty()) return {};
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (!parsed.is_array()) return {"not a list of copies: " + text};
+    Strings out;
+    for (const nlohmann::json& copy : parsed) {
+        std::string type = copy.value("type", "?");
+        if (copy.contains("hex"))
+            out.push_back(type + " hex " + copy["hex"].get<std::string>());
+        else if (copy["value"].is_string())
+            out.push_back(type + " " + copy["value"].get<std::string>());
+        else
+            out.push_back(type + " " + copy["value"].dump());
+    }
+    return out;
+}
 
 TEST_F(UserInfoTest, FreshInstallationReadsDefaultsAndWritesNothing) {
     UserInfo& user = User();
@@ -165,8 +187,16 @@ TEST(UserInfoTableTest, BadStoredValuesReadAsDefaults) {
          [](UserInfo& u) { return u.TotalCoin(); }, 0},
         {"rows held as text", [](auto& s) { s.SetString("gamelines", "7"); },
          [](UserInfo& u) { return static_cast<float>(u.GameLine()); }, 5},
-        {"rows held as float", [](auto& s) { s.SetFloat("gamelines", 6.0f); },
+        {"rows held as a whole float", [](auto& s) { s.SetFloat("gamelines", 6.0f); },
+         [](UserInfo& u) { return static_cast<float>(u.GameLine()); }, 6},
+        {"rows held as a fraction", [](auto& s) { s.SetDouble("gamelines", 6.5); },
          [](UserInfo& u) { return static_cast<float>(u.GameLine()); }, 5},
+        {"rows held as a whole float beyond the board", [](auto& s) { s.SetFloat("gamelines", 9.0f); },
+         [](UserInfo& u) { return static_cast<float>(u.GameLine()); }, 5},
+        {"count held as a float past the integers", [](auto& s) { s.SetDouble("cmncoinbuyblockcount", 3e9); },
+         [](UserInfo& u) { return static_cast<float>(u.CmnCoinBuyBlockCount()); }, 0},
+        {"total held as int converts exactly", [](auto& s) { s.SetInt("totalcoin", 2147483647); },
+         [](UserInfo& u) { return u.TotalCoin(); }, 2147483647},
         {"rows beyond the board", [](auto& s) { s.SetInt("gamelines", 99); },
          [](UserInfo& u) { return static_cast<float>(u.GameLine()); }, 5},
         {"rows below the start", [](auto& s) { s.SetInt("gamelines", 2); },
@@ -189,7 +219,10 @@ TEST(UserInfoTableTest, BadStoredValuesReadAsDefaults) {
 // write replaces it, and one line is logged.
 TEST(UserInfoTableTest, DamagedListTextsAreKeptAside) {
     const char* badTexts[] = {"not json",      "{}",      "[1,\"a\"]", "[1.5]", "[true]",
-                              "[99999999999]", "\"[1]\"", "[null]",    "[1,2",  "[[1]]"};
+                              "[99999999999]", "\"[1]\"", "[null]",    "[1,2",  "[[1]]",
+                              "[01]",          "[1e2]",   "[1.0]",     "[1]x",  "[-]",
+                              "[1,]",          "[,1]",    "[1 2]",     "[",     "[2147483648]",
+                              "[-2147483649]", "[-1.5]",  "]",         "[1]]"};
     for (const char* text : badTexts) {
         UserInfoFixture fresh;
         fresh.Seed().SetString("notmapblockskey", text);
@@ -199,24 +232,140 @@ TEST(UserInfoTableTest, DamagedListTextsAreKeptAside) {
         EXPECT_FALSE(fresh.Store().HasKey("notmapblockskey_damaged")) << "nothing is written on reading";
 
         user.NotMapBlocksChange({4, -1, 2});
-        EXPECT_EQ(fresh.Store().GetString("notmapblockskey_damaged", ""), text);
+        EXPECT_EQ(Copies(fresh.Store(), "notmapblockskey"), Strings{std::string("text ") + text});
         EXPECT_EQ(fresh.Store().GetString("notmapblockskey", ""), "[4,-1,2]");
         EXPECT_EQ(fresh.events, (Strings{"write notmapblockskey_damaged", "write notmapblockskey"})) << text;
 
         // Only the first write keeps the damaged text.
         user.NotMapBlocksChange({4, 4, 2});
-        EXPECT_EQ(fresh.Store().GetString("notmapblockskey_damaged", ""), text);
+        EXPECT_EQ(Copies(fresh.Store(), "notmapblockskey"), Strings{std::string("text ") + text});
         EXPECT_EQ(fresh.logLines.size(), 1u);
     }
+}
+
+// A single value of the wrong kind, or one the game cannot use, reads as its default with one log
+// line; nothing is written on reading, and the first write that replaces it keeps a copy first.
+TEST(UserInfoTableTest, UnusableSingleValuesAreKeptAsideBeforeTheirFirstWrite) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::MemoryPreferenceStore&)> seed;
+        const char* key;
+        std::function<void(UserInfo&)> change;  // reads the value, then replaces it
+        Strings copies;
+    };
+    const Case cases[] = {
+        {"coin as text",
+         [](auto& s) { s.SetString("coin", "1e6"); },
+         "coin",
+         [](UserInfo& u) { u.UserCoinChange(5, false); },
+         {"text 1e6"}},
+        {"coin not a number",
+         [](auto& s) { s.SetFloat("coin", std::nanf("")); },
+         "coin",
+         [](UserInfo& u) { u.UserCoinChange(5, true); },
+         {"float nan"}},
+        {"negative total",
+         [](auto& s) { s.SetDouble("totalcoin", -2.5); },
+         "totalcoin",
+         [](UserInfo& u) { u.UserCoinChange(5, true); },
+         {"float -2.5"}},
+        {"rows as a fraction",
+         [](auto& s) { s.SetDouble("gamelines", 6.5); },
+         "gamelines",
+         [](UserInfo& u) { u.SetGameLine(u.GameLine() + 1); },
+         {"float 6.5"}},
+        {"count out of range",
+         [](auto& s) { s.SetInt("autoclickspeedbuycount", -3); },
+         "autoclickspeedbuycount",
+         [](UserInfo& u) { u.AutoClickSpeedBuyCountAdd(); },
+         {"int -3"}},
+        {"offered block as text",
+         [](auto& s) {
+             s.SetString("mergeadblockvalue",
+                         "\xff\xfe"
+                         "8");
+         },
+         "mergeadblockvalue",
+         [](UserInfo& u) { u.SetMergeAdBlockValue(u.MergeAdBlockValue()); },
+         {"text hex fffe38"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserInfoFixture fresh;
+        c.seed(fresh.Seed());
+        c.change(fresh.User());
+        EXPECT_EQ(fresh.logLines.size(), 1u);
+        EXPECT_EQ(Copies(fresh.Store(), c.key), c.copies);
+        ASSERT_GE(fresh.events.size(), 2u);
+        EXPECT_EQ(fresh.events.front(), std::string("write ") + c.key + "_damaged") << "the copy comes first";
+        // Later writes in the same run keep no more copies.
+        c.change(fresh.User());
+        EXPECT_EQ(Copies(fresh.Store(), c.key), c.copies);
+        EXPECT_EQ(fresh.logLines.size(), 1u);
+    }
+}
+
+// Each run that finds the value damaged adds its copy, stamped with the time it was kept; the oldest
+// go once there are five.
+TEST(UserInfoTableTest, LaterDamageKeepsTheEarlierCopies) {
+    UserInfoFixture first;
+    engine::ManualWallClock& clock = engine::InstallManualWallClock(first.Runtime());
+    clock.SetUtc(2026, 12, 24, 21, 53, 3);
+    // A copy in the form earlier versions left: the text alone.
+    first.Seed().SetString("gamelines_damaged", "seven");
+    const char* texts[] = {"a", "b", "c", "d", "e"};
+    for (const char* text : texts) {
+        first.Seed().SetString("gamelines", text);
+        UserInfo run(first.Store());  // a new run reads the store afresh
+        EXPECT_EQ(run.GameLine(), 5);
+        run.SetGameLine(6);
+        clock.Advance(61000);
+    }
+    EXPECT_EQ(Copies(first.Store(), "gamelines"),
+              (Strings{"text a", "text b", "text c", "text d", "text e"}));
+    nlohmann::json copies = nlohmann::json::parse(first.Store().GetString("gamelines_damaged", ""));
+    EXPECT_EQ(copies[0]["time"], "2026-12-24T21:53:03Z");
+    EXPECT_EQ(copies[4]["time"], "2026-12-24T21:57:07Z");
+
+    // With fewer than five, the earlier form stays as the first copy, without a time.
+    UserInfoFixture second;
+    second.Seed().SetString("gamelines_damaged", "seven");
+    second.Seed().SetString("gamelines", "eight");
+    second.User().SetGameLine(6);
+    EXPECT_EQ(Copies(second.Store(), "gamelines"), (Strings{"text seven", "text eight"}));
+    EXPECT_TRUE(
+        nlohmann::json::parse(second.Store().GetString("gamelines_damaged", ""))[0]["time"].is_null());
 }
 
 TEST_F(UserInfoTest, DamagedUnlockListIsKeptAside) {
     Seed().SetString("mapunlockskey", "[1,2]");
     EXPECT_EQ(User().MapUnlockKey(), Strings{});
     User().MapUnlock("Lock_4");
-    EXPECT_EQ(Store().GetString("mapunlockskey_damaged", ""), "[1,2]");
+    EXPECT_EQ(Copies(Store(), "mapunlockskey"), Strings{"text [1,2]"});
     EXPECT_EQ(Store().GetString("mapunlockskey", ""), "[\"Lock_4\"]");
     EXPECT_EQ(logLines.size(), 1u);
+}
+
+TEST(UserInfoTableTest, IntegerListTextsInEveryJsonSpelling) {
+    struct Case {
+        const char* text;
+        Ints expected;
+    };
+    const Case cases[] = {
+        {"[]", {}},
+        {" [ ] ", {}},
+        {"[0,-0,7]", {0, 0, 7}},
+        {"\t[ 1 ,\n2\r, 4 ]\n", {1, 2, 4}},
+        {"[2147483647,-2147483648]", {2147483647, -2147483648}},
+    };
+    for (const Case& c : cases) {
+        UserInfoFixture fresh;
+        fresh.Seed().SetString("mapblockskey", c.text);
+        fresh.Seed().SetString("mapblocksposx", c.text);
+        fresh.Seed().SetString("mapblocksposy", c.text);
+        EXPECT_EQ(fresh.User().MapBlocksKey(), c.expected) << c.text;
+        EXPECT_TRUE(fresh.logLines.empty()) << c.text;
+    }
 }
 
 TEST_F(UserInfoTest, EmptyListTextReadsAsDefaultWithoutComplaint) {
@@ -240,9 +389,9 @@ TEST_F(UserInfoTest, BoardListsOfDifferentLengthsKeepTheCommonPrefix) {
     EXPECT_EQ(logLines.size(), 2u);
 
     user.MapBlocksChange(std::vector<FakeBlock>{{1, {0, 0}}});
-    EXPECT_EQ(Store().GetString("mapblockskey_damaged", ""), "[1,2,4]");
+    EXPECT_EQ(Copies(Store(), "mapblockskey"), Strings{"text [1,2,4]"});
     EXPECT_FALSE(Store().HasKey("mapblocksposx_damaged"));
-    EXPECT_EQ(Store().GetString("mapblocksposy_damaged", ""), "[0,0,2,5]");
+    EXPECT_EQ(Copies(Store(), "mapblocksposy"), Strings{"text [0,0,2,5]"});
 }
 
 TEST_F(UserInfoTest, ADamagedBoardListEmptiesTheBoard) {
@@ -269,7 +418,7 @@ TEST(UserInfoTableTest, WaitingSlotsOfTheWrongLengthKeepWhatFits) {
         fresh.Seed().SetString("notmapblockskey", c.text);
         EXPECT_EQ(fresh.User().NotMapBlocksKey(), c.expected) << c.text;
         fresh.User().NotMapBlocksChange({1, 1, 1});
-        EXPECT_EQ(fresh.Store().GetString("notmapblockskey_damaged", ""), c.text);
+        EXPECT_EQ(Copies(fresh.Store(), "notmapblockskey"), Strings{std::string("text ") + c.text});
     }
 }
 
