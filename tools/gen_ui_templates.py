@@ -212,6 +212,45 @@ def tip_network_error():
     ])
 
 
+# ---- the champions leaderboard ----
+#
+# The rows are direct children of the dialog (the panel finds them by name), laid over the panel's
+# face: the three best players, then the three rows around the player. The panel fills and hides
+# the rows; the texts written here are only what a row shows before its first filling.
+
+CHAMPIONS_PANEL = [920, 1240]
+CHAMPION_ROW = [820, 118]
+SELF_MARK = "#3d7be0"
+
+
+def champion_row(name, y):
+    w, h = CHAMPION_ROW
+    return obj(name, [rect(CHAMPION_ROW)], [0, y], [
+        obj("Back", [rect(CHAMPION_ROW), image(ROW, 32, raycast=False)]),
+        # The player's own row: a blue face under the texts.
+        obj("Self", [rect(CHAMPION_ROW), image(SELF_MARK, 32, raycast=False)], active=False),
+        obj("RankBack", [rect([96, 96]), image(PANEL, 48, raycast=False)], [-w // 2 + 70, 0]),
+        label("Rank", "", 44, [-w // 2 + 70, 0], [96, 90]),
+        label("Title", "", 44, [-40, 0], [420, 90], TEXT, "MiddleLeft"),
+        label("Money", "", 44, [w // 2 - 120, 0], [200, 90], TITLE, "MiddleRight"),
+    ])
+
+
+def pop_champions():
+    w, h = CHAMPIONS_PANEL
+    top = h // 2
+    row_step = CHAMPION_ROW[1] + 14
+    forward_y = top - 330
+    around_y = forward_y - 3 * row_step - 120
+    face = panel("Panel", CHAMPIONS_PANEL, "CHAMPIONS", [
+        label("TopCaption", "TOP PLAYERS", 38, [0, forward_y + 105], [w - 120, 56], MUTED),
+        label("AroundCaption", "AROUND YOU", 38, [0, around_y + 105], [w - 120, 56], MUTED),
+    ])
+    rows = [champion_row("Item_%d" % i, forward_y - i * row_step) for i in range(3)]
+    rows += [champion_row("ItemRound_%d" % i, around_y - i * row_step) for i in range(3)]
+    return dialog("Champions", [face] + rows + [part("close_button", [w // 2 - 50, top - 50])])
+
+
 # ---- fly effects (the HUD's "MainUI" > "Max") ----
 
 def fly_effects():
@@ -336,6 +375,7 @@ FILES = {
     "tip_having_fun.json": tip_having_fun,
     "tip_net_error.json": tip_network_error,
     "hud_fly.json": fly_effects,
+    "pop_champions.json": pop_champions,
 }
 
 

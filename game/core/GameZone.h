@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,12 @@ using BlockMaterial = engine::MaterialRef;
 using RewardVideoCall = std::function<void(bool)>;
 // Plays a rewarded video if one is ready; without one it must not call back at all.
 using RewardVideoHandler = std::function<void(RewardVideoCall call)>;
+
+// A damaged line of the display-name resource: the message names the line, the cause is the reader's.
+struct RobotNameError {
+    std::string message;
+    std::string cause;
+};
 
 // What GameZone keeps per run.
 struct GameZoneState {
@@ -145,6 +152,17 @@ public:
     static void ShowISRewardVideo(RewardVideoCall call);
     // The day key of today's UTC date (see GameUtils::DayKey).
     static std::string GetDay();
+
+    // ---- display names (with the leaderboard, in game/champions/GameZoneRobotName.cpp) ----
+    // Gives the backend account a display name drawn from the shipped list, once per installation:
+    // nothing happens when "userplayfabname" holds the name accepted on an earlier run. A damaged
+    // list is logged and no name is asked for.
+    static void LoadRobotName();
+    // Reads the text resource "UserInfo" into the list once per run. A line that is not JSON stops
+    // the reading with the error returned; the names before it stay in the list.
+    static std::optional<RobotNameError> LoadLocalRobotName();
+    // The list of names, or null before it was first loaded.
+    static const std::vector<std::string>* RobotName();
 
     static void SetRewardVideoHandler(RewardVideoHandler handler) {
         State().rewardVideoHandler = std::move(handler);

@@ -35,6 +35,9 @@ struct KeysHelper {
     static constexpr std::string_view KEY_GameSound = "gamesound";
     static constexpr std::string_view KEY_GameVibrate = "gamevibrate";
 
+    // The display name the backend accepted for this installation; empty: none set yet.
+    static constexpr std::string_view KEY_UserPlayFabName = "userplayfabname";
+
     // Where an unreadable stored text is kept (key + this suffix) before it is overwritten.
     static constexpr std::string_view DamagedSuffix = "_damaged";
 };

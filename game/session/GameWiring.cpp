@@ -2,6 +2,8 @@
 
 #include "game/board/BlockInfo.h"
 #include "game/board/BoardHooks.h"
+#include "game/champions/ChampionsRankDataManager.h"
+#include "game/champions/PopChampionsUICtrl.h"
 #include "game/play/RobotFingerManager.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/MoneyUIUpManager.h"
@@ -30,6 +32,14 @@ void WireScreens(UiHooks& hooks) {
     hooks.InitRobotFinger = [](engine::Vector2 screenSize, engine::SceneObject* button,
                                engine::SceneObject* icon) {
         RobotFingerManager::Instance().InitUI(screenSize, button, icon);
+    };
+    hooks.InitPopChampions = [](engine::SceneObject* panel) { PopChampionsUICtrl::Instance().InitUI(panel); };
+    hooks.ShowPopChampions = [] { PopChampionsUICtrl::Instance().Show(); };
+    hooks.RegisterChampionsDataStateCall = [](UiHooks::BoolListener listener) {
+        ChampionsRankDataManager::Instance().RegisterDataStateCall(std::move(listener));
+    };
+    hooks.RegisterChampionsRankChangeCall = [](UiHooks::RankListener listener) {
+        ChampionsRankDataManager::Instance().RegisterChampionsRankChangeCall(std::move(listener));
     };
 }
 

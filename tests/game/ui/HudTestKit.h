@@ -31,11 +31,12 @@ struct HudOptions {
     float coin = -1;              // -1: the store's default (a fresh player)
     int boughtBlocks = -1;        // blocks bought with coins so far; -1: none stored
     const char* slots = nullptr;  // the saved waiting slots, e.g. "[1,2,4]"
+    bool realRankData = false;    // the leaderboard's own rank data instead of the hand-fed one
 };
 
 class HudRun {
 public:
-    explicit HudRun(HudOptions options = {}) : runtime(Desc(options)) {
+    explicit HudRun(HudOptions options = {}) : runtime(Desc(options)), options_(options) {
         previousSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
             if (level == engine::LogLevel::Error) errors.emplace_back(line);
         });
@@ -55,14 +56,6 @@ public:
             runtime.GetWorld().Instantiate(*templ);
         }
         runtime.GetWorld().Create("UIManager")->AddComponent<UIManager>();
-        UiHooks& hooks = UiHooks::Get();
-        hooks.RegisterChampionsDataStateCall = [this](UiHooks::BoolListener l) {
-            rankData.dataStateListeners.push_back(std::move(l));
-            rankData.dataStateListeners.back()(rankData.completed);
-        };
-        hooks.RegisterChampionsRankChangeCall = [this](UiHooks::RankListener l) {
-            rankData.rankListeners.push_back(std::move(l));
-        };
     }
     ~HudRun() { engine::Log::SetSink(previousSink); }
 
@@ -72,6 +65,17 @@ public:
         engine::SceneObject* pool = world.Find("/GamePool");
         if (pool) pool->SetActive(false);
         InstallGameWiring();
+        if (!options_.realRankData) {
+            // The HUD on its own: the test reports the rank data by hand.
+            UiHooks& hooks = UiHooks::Get();
+            hooks.RegisterChampionsDataStateCall = [this](UiHooks::BoolListener l) {
+                rankData.dataStateListeners.push_back(std::move(l));
+                rankData.dataStateListeners.back()(rankData.completed);
+            };
+            hooks.RegisterChampionsRankChangeCall = [this](UiHooks::RankListener l) {
+                rankData.rankListeners.push_back(std::move(l));
+            };
+        }
         GameModelManager::Instance().Init(world.Find("/model_game"), pool);
         GameModelPipeManager::Instance().Init(pool);
         if (UIManager* ui = UIManager::Instance()) ui->Init();
@@ -135,6 +139,7 @@ private:
         return desc;
     }
     engine::Log::Sink previousSink;
+    HudOptions options_;
 };
 
 }  // namespace game::test
