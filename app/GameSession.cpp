@@ -12,12 +12,13 @@
 #include "game/session/AppLifecycle.h"
 #include "game/session/GameComponents.h"
 #include "game/session/GameWiring.h"
+#include "game/ui/FlowLightShader.h"
 #include "sdk/device/DeviceBridge.h"
 
 namespace quorbital {
 
 GameSession::GameSession(GameSessionDesc desc) {
-    dataDir_ = engine::ResolveDataDirectory(desc.dataDir);
+    dataDir_ = engine::ResolveDataDirectory(desc.dataDir, AppName);
     engine::RuntimeDesc rd = std::move(desc.runtime);
     if (rd.store)
         ;  // the caller's own store
@@ -45,6 +46,8 @@ GameSession::GameSession(GameSessionDesc desc) {
             store.SetString(p.key, p.value);
     }
     game::RegisterGameComponents(runtime_->GetResources());
+    if (!game::RegisterFlowLightShader(runtime_->GetPlatform()))
+        engine::Log::Warning("the flowing-light shader did not build; its materials draw unlit");
 }
 
 GameSession::~GameSession() = default;

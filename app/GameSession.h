@@ -11,6 +11,9 @@
 
 namespace quorbital {
 
+// The application's name: its data directory is named after it.
+inline constexpr const char* AppName = "quorbital";
+
 struct GameSessionDesc {
     std::string dataDir;         // empty: the default data directory
     bool memoryStore = false;    // keep nothing (tests)

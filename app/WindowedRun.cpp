@@ -53,6 +53,7 @@ int RunWindowedIfPossible(const Options& options) {
         script = std::move(*loaded);
     }
     engine::desktop::DesktopArgs args;
+    args.window.title = "Quorbital";
     args.window.width = options.windowWidth;
     args.window.height = options.windowHeight;
     args.screenshotPath = options.screenshotPath;

@@ -31,6 +31,14 @@ public:
     virtual bool QuitRequested() const { return false; }
     virtual void OpenUrl(std::string_view url) = 0;
     virtual bool IsHeadless() const { return true; }
+    // Makes a custom shader usable by materials under `name`: GLSL ES 3.0 fragment sources for the
+    // world's meshes and, when given, for UI images (the desktop renderer describes the interface).
+    // False when the shader does not build; its materials then draw unlit. Without a renderer
+    // nothing is drawn, so every shader is accepted.
+    virtual bool RegisterShader(std::string_view /*name*/, const char* /*worldFragment*/,
+                                const char* /*uiFragment*/) {
+        return true;
+    }
 };
 
 // No window: the pointer is whatever a test or a script sets; frames are exactly 1/60 s.

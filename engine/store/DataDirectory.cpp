@@ -17,15 +17,16 @@ std::string Join(std::string base, std::string_view tail) {
 }
 }  // namespace
 
-std::string ResolveDataDirectory(std::string_view commandLineDir, const char* xdgDataHome, const char* home) {
+std::string ResolveDataDirectory(std::string_view commandLineDir, std::string_view appName,
+                                 const char* xdgDataHome, const char* home) {
     if (!commandLineDir.empty()) return std::string(commandLineDir);
-    if (IsSet(xdgDataHome) && xdgDataHome[0] == '/') return Join(xdgDataHome, "quorbital");
-    if (IsSet(home)) return Join(home, ".local/share/quorbital");
-    return "quorbital-data";
+    if (IsSet(xdgDataHome) && xdgDataHome[0] == '/') return Join(xdgDataHome, appName);
+    if (IsSet(home)) return Join(Join(home, ".local/share"), appName);
+    return std::string(appName) + "-data";
 }
 
-std::string ResolveDataDirectory(std::string_view commandLineDir) {
-    return ResolveDataDirectory(commandLineDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+std::string ResolveDataDirectory(std::string_view commandLineDir, std::string_view appName) {
+    return ResolveDataDirectory(commandLineDir, appName, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 // flowing-light shader, and the shader gets its inputs, including where the image's picture lies
 // inside its texture, so the band crosses the picture and not the whole texture.
 //
-// The shader inputs it sets (the desktop renderer's "flowlight" shader reads them by these names):
+// The shader inputs it sets (the game's "flowlight" shader, FlowLightShader.cpp, reads them by these names):
 //   _FlowTex (texture path), _FlowlightColor (colour), _MoveSpeed, _Tiling (x, y, 0, 0), _AmScale,
 //   _WidthRate, _HeightRate, _XOffset, _YOffset (the picture's rectangle as shares of its texture),
 //   _ClipSoftX, _ClipSoftY (both 10), _Width.

@@ -98,6 +98,12 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     return p;
 }
 
+bool DesktopPlatform::RegisterShader(std::string_view name, const char* worldFragment,
+                                     const char* uiFragment) {
+    glfwMakeContextCurrent(window_);
+    return scene_->RegisterShader(std::string(name), worldFragment, uiFragment);
+}
+
 DesktopPlatform::~DesktopPlatform() {
     if (window_) {
         glfwMakeContextCurrent(window_);

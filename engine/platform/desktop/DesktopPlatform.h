@@ -23,7 +23,7 @@ class FrameTarget;
 struct DesktopOptions {
     int width = 540;  // window units
     int height = 960;
-    std::string title = "Quorbital";
+    std::string title;     // the application names its window
     std::string assetDir;  // empty: the source tree's assets/
     // Multisampling of the off-screen frame; -1: 4 on a graphics card, none on a software renderer
     // (where it doubles the frame's cost), except for a screenshot.
@@ -51,6 +51,7 @@ public:
     bool QuitRequested() const override;
     void OpenUrl(std::string_view url) override;
     bool IsHeadless() const override { return false; }
+    bool RegisterShader(std::string_view name, const char* worldFragment, const char* uiFragment) override;
 
     // For the loop: gathers window events (call once per loop turn, before the frame).
     void PumpEvents();

@@ -17,9 +17,6 @@
 
 namespace engine::desktop {
 
-const char* FlowLightWorldFragment();
-const char* FlowLightUiFragment();
-
 namespace {
 
 Rgba ToRgba(const Color& c) {
@@ -86,7 +83,6 @@ bool SceneRenderer::Init() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    RegisterShader("flowlight", FlowLightWorldFragment(), FlowLightUiFragment());
     worldTexts_.reserve(256);
     return true;
 }

@@ -4,8 +4,8 @@
 // the renderers, the font, the textures and the custom shaders. A warm frame allocates nothing.
 //
 // What it reads from a material, beyond colour, texture, uv and blending:
-//   shader "lit"       lit by the directional light (any other unknown name draws unlit);
-//   shader "flowlight" a band of light scrolling over the surface (see FlowLightShader.cpp);
+//   shader "lit"       lit by the directional light;
+//   a shader registered under its name (RegisterShader), else unlit;
 //   "_Tint"            colour multiplying the material's (a renderer override gives each block
 //                      its own colour on one shared material);
 //   "_Glow"            share of the surface colour added as light (lit blocks that earn).

@@ -26,8 +26,14 @@ TEST(DataDirectory, Resolution) {
         {"nothing set", "", nullptr, nullptr, "quorbital-data"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ResolveDataDirectory(c.commandLine, c.xdg, c.home), c.expected) << c.name;
+        EXPECT_EQ(ResolveDataDirectory(c.commandLine, "quorbital", c.xdg, c.home), c.expected) << c.name;
     }
+}
+
+TEST(DataDirectory, TheFolderIsNamedAfterTheApplication) {
+    EXPECT_EQ(ResolveDataDirectory("", "other", "/xdg", "/home/p"), "/xdg/other");
+    EXPECT_EQ(ResolveDataDirectory("", "other", nullptr, "/home/p"), "/home/p/.local/share/other");
+    EXPECT_EQ(ResolveDataDirectory("", "other", nullptr, nullptr), "other-data");
 }
 
 }  // namespace

@@ -1,3 +1,8 @@
+#include "game/ui/FlowLightShader.h"
+
+#include "engine/core/Platform.h"
+#include "game/ui/SetFlowTexMaterial.h"
+
 // The flowing-light shader: a soft band of light that sweeps across a surface over and over.
 // Its inputs are the material's parameters of the same names:
 //   _FlowTex          texture of the band (its alpha shapes the band; without one a soft
@@ -11,11 +16,11 @@
 //                     the band crosses the picture and not the whole texture
 //   _ClipSoftX, _ClipSoftY   softness of the band's fade at the picture's edges, in hundredths
 
-namespace engine::desktop {
+namespace game {
 
 namespace {
 
-#define QUORBITAL_FLOW_COMMON                                                                           \
+#define FLOW_COMMON                                                                                     \
     "uniform sampler2D _FlowTex;\n"                                                                     \
     "uniform vec4 _FlowlightColor;\n"                                                                   \
     "uniform float _MoveSpeed;\n"                                                                       \
@@ -57,7 +62,7 @@ const char* kWorld =
     "in vec2 vUv;\n"
     "flat in vec4 vColor;\n"
     "flat in vec4 vEmission;\n"
-    "uniform sampler2D uTexture;\n" QUORBITAL_FLOW_COMMON
+    "uniform sampler2D uTexture;\n" FLOW_COMMON
     "out vec4 fragColor;\n"
     "void main() {\n"
     "    vec4 base = texture(uTexture, TexUv(vUv)) * vColor;\n"
@@ -74,7 +79,7 @@ const char* kUi =
     "in vec4 vColor;\n"
     "flat in vec4 vShape;\n"
     "flat in vec4 vFill;\n"
-    "uniform sampler2D uTexture;\n" QUORBITAL_FLOW_COMMON
+    "uniform sampler2D uTexture;\n" FLOW_COMMON
     "out vec4 fragColor;\n"
     "void main() {\n"
     "    vec4 color = texture(uTexture, TexUv(vUv)) * vColor;\n"
@@ -86,15 +91,12 @@ const char* kUi =
     "    fragColor = vec4(color.rgb + light, color.a);\n"
     "}\n";
 
-#undef QUORBITAL_FLOW_COMMON
+#undef FLOW_COMMON
 
 }  // namespace
 
-const char* FlowLightWorldFragment() {
-    return kWorld;
-}
-const char* FlowLightUiFragment() {
-    return kUi;
+bool RegisterFlowLightShader(engine::Platform& platform) {
+    return platform.RegisterShader(SetFlowTexMaterial::ShaderFlowlight, kWorld, kUi);
 }
 
-}  // namespace engine::desktop
+}  // namespace game
