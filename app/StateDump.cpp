@@ -7,7 +7,9 @@
 
 #include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
+#include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
+#include "game/services/PlayFabSDK.h"
 
 namespace quorbital {
 
@@ -59,6 +61,34 @@ nlohmann::json Board() {
             {"openCells", openCells}};
 }
 
+// The leaderboard as the panel would show it now: the rows are rebuilt from the last fetched lists
+// and the live total into lists of the dump's own, so dumping reports no rank change and restarts no
+// countdown. rank is the 1-based rank shown, userRank the 0-based position (-1: none yet).
+nlohmann::json Champions(engine::Runtime& runtime) {
+    nlohmann::json champions = {
+        {"userRank", -1}, {"forward", nlohmann::json::array()}, {"around", nlohmann::json::array()}};
+    game::ChampionsRankDataManager* ranks = runtime.Find<game::ChampionsRankDataManager>();
+    if (!ranks) return champions;
+    champions["userRank"] = ranks->userRank;
+    auto rows = [&](bool force, bool arrived, const game::ChampionsRankDataManager::EntryList& pool) {
+        nlohmann::json out = nlohmann::json::array();
+        if (!arrived && pool.empty()) return out;
+        game::ChampionsRankDataManager::EntryList shown(3);
+        ranks->AnalysisData(force, 3, shown, pool);
+        for (const auto& row : shown) {
+            if (row.PlayFabId.empty()) continue;
+            const bool self = DeraZezuDOR::PlayFabSDK::GetInstance().IsSelf(row.PlayFabId);
+            out.push_back({{"name", self ? std::string("You") : row.DisplayName},
+                           {"rank", row.Position + 1},
+                           {"value", row.StatValue}});
+        }
+        return out;
+    };
+    champions["forward"] = rows(false, ranks->forwardCompleted, ranks->forwardRankPoolData);
+    champions["around"] = rows(true, ranks->aroundCompletd, ranks->aroundRankPoolData);
+    return champions;
+}
+
 // Objects one member per line; arrays on one line, so cells and slots read as [x, y] and [4, -1, -1].
 void Write(const nlohmann::json& j, int indent, std::string& out) {
     if (j.is_object()) {
@@ -99,7 +129,8 @@ std::string DumpState(engine::Runtime& runtime) {
     nlohmann::json state = {{"frame", runtime.Clock().FrameCount()},
                             {"prefs", Prefs(runtime.Store())},
                             {"board", Board()},
-                            {"canAction", game::GameZone::CanAction()}};
+                            {"canAction", game::GameZone::CanAction()},
+                            {"champions", Champions(runtime)}};
     std::string out;
     Write(state, 0, out);
     return out + "\n";
