@@ -2,6 +2,8 @@
 //   quorbital-backend [--listen HOST:PORT] [--data-dir DIR] [--store sqlite|redis://HOST:PORT]
 //                     [--title-id ID] [--rivals N] [--remove-rivals] [--tls-cert FILE --tls-key FILE]
 // Prints "listening on URL" once it serves; SIGINT or SIGTERM stop it after the requests in flight.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +96,12 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Each connection is a descriptor: allow as many as the system lets this process have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     backend::BackendServer server;
     std::string error;

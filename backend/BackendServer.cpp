@@ -1,6 +1,5 @@
 #include "backend/BackendServer.h"
 
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "backend/Api.h"
 #include "backend/Rivals.h"
+#include "backend/http/HttpServer.h"
 #include "backend/store/Store.h"
 
 namespace backend {
@@ -29,20 +29,6 @@ bool MakeDirectories(const std::string& path) {
     }
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-void Reply(httplib::Response& res, const ApiResponse& response) {
-    res.status = response.status;
-    res.set_content(response.body, "application/json; charset=utf-8");
-    if (response.retryAfterSeconds > 0)
-        res.set_header("Retry-After", std::to_string(response.retryAfterSeconds));
 }
 
 }  // namespace
@@ -63,30 +49,13 @@ struct BackendServer::Impl {
     BackendOptions options;
     std::unique_ptr<Store> store;
     std::unique_ptr<Api> api;
-    std::unique_ptr<httplib::Server> http;
-    std::thread listener;
+    HttpServer http;
     std::thread grower;
     std::mutex growMutex;
     std::condition_variable growWake;
     bool stopping = false;
     int port = 0;
     bool tls = false;
-
-    void Serve(const httplib::Request& req, httplib::Response& res) {
-        ApiRequest request;
-        request.method = req.method;
-        request.path = req.path;
-        for (const auto& [name, value] : req.headers) {
-            std::string lower = Lower(name);
-            if (lower == "content-type" || lower == "x-authorization" || lower == "x-authentication" ||
-                lower == "x-entitytoken") {
-                request.headers.emplace(lower, value);
-            }
-        }
-        request.body = req.body;
-        request.clientAddress = req.remote_addr;
-        Reply(res, api->Handle(request));
-    }
 
     void GrowLoop() {
         std::unique_lock<std::mutex> lock(growMutex);
@@ -135,61 +104,30 @@ bool BackendServer::Start(const BackendOptions& options, std::string* error) {
         return false;
     }
 
-    if (!s.options.tlsCert.empty() || !s.options.tlsKey.empty()) {
-        auto secure =
-            std::make_unique<httplib::SSLServer>(s.options.tlsCert.c_str(), s.options.tlsKey.c_str());
-        if (!secure->is_valid()) {
-            if (error) *error = "cannot load the TLS certificate or key";
-            impl_ = std::make_unique<Impl>();
-            return false;
-        }
-        s.http = std::move(secure);
-        s.tls = true;
-    } else {
-        s.http = std::make_unique<httplib::Server>();
+    HttpServerOptions http;
+    http.host = s.options.host;
+    http.port = s.options.port;
+    http.tlsCert = s.options.tlsCert;
+    http.tlsKey = s.options.tlsKey;
+    http.workerThreads = s.options.threads > 0
+                             ? s.options.threads
+                             : std::max(8, static_cast<int>(std::thread::hardware_concurrency()));
+    http.ioThreads = s.options.ioThreads;
+    std::string why;
+    try {
+        http.limits = s.options.httpLimits ? *s.options.httpLimits : LoadHttpLimits(s.options.dataDir);
+    } catch (const std::exception& e) {
+        why = e.what();
     }
-    httplib::Server& http = *s.http;
-    size_t threads = s.options.threads > 0 ? static_cast<size_t>(s.options.threads)
-                                           : std::max<size_t>(8, std::thread::hardware_concurrency());
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_payload_max_length(64 * 1024);
-    http.set_keep_alive_max_count(100000);
-    http.set_keep_alive_timeout(5);
-    // Answers go out in two writes (head, body); without this, Nagle and delayed ACKs add ~40 ms each.
-    http.set_tcp_nodelay(true);
-    auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.Serve(req, res); };
-    http.Post(".*", handler);
-    http.Get(".*", handler);
-    http.Put(".*", handler);
-    http.Delete(".*", handler);
-    http.Patch(".*", handler);
-    http.Options(".*", handler);
-    // Requests httplib refuses itself (too large, unreadable) still get the error envelope.
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                   httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        ApiResponse response =
-            res.status == 413 ? Api::ErrorResponse("InvalidParams", "The request body is larger than 64 KiB")
-            : res.status == 404 ? Api::ErrorResponse("NotFound", "No such operation")
-                                : Api::ErrorResponse("InvalidParams", "The request could not be read");
-        Reply(res, response);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        Reply(res, Api::ErrorResponse("InternalServerError", "The server failed to handle the request"));
-    });
-
-    s.port = s.options.port == 0 ? http.bind_to_any_port(s.options.host) : s.options.port;
-    if (s.options.port != 0 && !http.bind_to_port(s.options.host, s.options.port)) s.port = -1;
-    if (s.port <= 0) {
-        if (error) *error = "cannot listen on " + s.options.host + ":" + std::to_string(s.options.port);
+    HttpServer::Handler handler = s.options.handler;
+    if (!handler) handler = [api = s.api.get()](const ApiRequest& request) { return api->Handle(request); };
+    if (!why.empty() || !s.http.Start(http, std::move(handler), &why)) {
+        if (error) *error = why;
         impl_ = std::make_unique<Impl>();
         return false;
     }
-    s.listener = std::thread([&http] { http.listen_after_bind(); });
-    // stop() only takes effect once the accept loop runs, so wait for it before handing back.
-    while (!http.is_running() && s.listener.joinable())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.port = s.http.Port();
+    s.tls = !http.tlsCert.empty();
     if (s.options.rivalGrowthSeconds > 0) s.grower = std::thread([&s] { s.GrowLoop(); });
     return true;
 }
@@ -206,8 +144,7 @@ std::string BackendServer::Url() const {
 
 void BackendServer::Stop() {
     Impl& s = *impl_;
-    if (s.http) s.http->stop();
-    if (s.listener.joinable()) s.listener.join();
+    s.http.Stop();
     {
         std::lock_guard<std::mutex> lock(s.growMutex);
         s.stopping = true;

@@ -1,12 +1,15 @@
 #pragma once
 // The local backend server as a library: start it on a host and port (0 picks a free one), ask
 // its port, stop it. The program quorbital-backend and the game's embedded server both use this.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "backend/Api.h"
 #include "backend/Clock.h"
 #include "backend/TitleSettings.h"
+#include "backend/http/HttpLimits.h"
 
 namespace backend {
 
@@ -24,8 +27,13 @@ struct BackendOptions {
     std::optional<TitleSettings> settings;  // absent: read dataDir/settings.json
     NowFn now;                              // empty: the system clock
     int passwordIterations = 600000;
-    int threads = 0;              // 0: one per core, at least 8
-    int rivalGrowthSeconds = 60;  // how often rivals' totals move; 0: never on a timer
+    int threads = 0;    // worker threads for the API; 0: one per core, at least 8
+    int ioThreads = 0;  // threads carrying the connections' bytes; 0: one per four cores, 1 to 4
+    std::optional<HttpLimits> httpLimits;  // absent: the "Http" object of dataDir/settings.json
+    int rivalGrowthSeconds = 60;           // how often rivals' totals move; 0: never on a timer
+    // Answers every request instead of the client API (benchmarks of the HTTP layer alone, tests
+    // of slow handlers). Called from the worker threads, so it must be safe to call concurrently.
+    std::function<ApiResponse(const ApiRequest&)> handler;
 };
 
 std::string DefaultDataDir();

@@ -4,7 +4,6 @@
 // QUORBITAL_BENCH_ACCOUNTS changes the board size; the Redis runs start their own redis-server
 // (skipped when it is not installed).
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -21,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "LoadClient.h"
 #include "backend/BackendServer.h"
 #include "backend/Crypto.h"
 #include "backend/store/Store.h"
@@ -144,15 +144,17 @@ struct Fixture {
             skip = error;
             return;
         }
-        httplib::Client client("127.0.0.1", server.Port());
-        auto login = client.Post("/Client/LoginWithAndroidDeviceID",
-                                 R"({"TitleId":"BENCH","AndroidDeviceId":"bench","CreateAccount":true})",
-                                 "application/json");
-        ticket = json::parse(login->body)["data"]["SessionTicket"];
+        bench::BlockingConnection client(server.Port());
+        std::string login;
+        client.Send(
+            bench::PostRequest("/Client/LoginWithAndroidDeviceID",
+                               R"({"TitleId":"BENCH","AndroidDeviceId":"bench","CreateAccount":true})", ""),
+            &login);
+        ticket = json::parse(login)["data"]["SessionTicket"];
         // The player sits in the middle of the board.
-        client.Post("/Client/UpdatePlayerStatistics", {{"X-Authorization", ticket}},
-                    R"({"Statistics":[{"StatisticName":"champions","Value":250000000}]})",
-                    "application/json");
+        client.Send(bench::PostRequest("/Client/UpdatePlayerStatistics",
+                                       R"({"Statistics":[{"StatisticName":"champions","Value":250000000}]})",
+                                       ticket));
     }
     ~Fixture() {
         server.Stop();
@@ -176,20 +178,17 @@ void Run(benchmark::State& state, const std::string& kind, const std::string& pa
         state.SkipWithError(fixture.skip.c_str());
         return;
     }
-    httplib::Client client("127.0.0.1", fixture.server.Port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    httplib::Headers headers = {{"X-Authorization", fixture.ticket}};
+    bench::BlockingConnection client(fixture.server.Port());
+    std::string request = bench::PostRequest(path, body, fixture.ticket);
+    std::string answer;
     std::vector<double> latencies;
     latencies.reserve(100000);
     for (auto _ : state) {
         auto start = Clock::now();
-        auto r = client.Post(path.c_str(), headers, body, "application/json");
+        int status = client.Send(request, &answer);
         latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        if (!r || r->status != 200) {
-            fprintf(stderr, "request failed: %s %s\n",
-                    r ? std::to_string(r->status).c_str() : httplib::to_string(r.error()).c_str(),
-                    r ? r->body.c_str() : "");
+        if (status != 200) {
+            fprintf(stderr, "request failed: %d %s\n", status, answer.c_str());
             state.SkipWithError("request failed");
             break;
         }

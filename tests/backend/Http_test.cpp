@@ -1,6 +1,5 @@
 // The server over real loopback HTTP: the embedded library, the program, and two programs
 // sharing one Redis.
-#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,17 +8,14 @@
 #include <filesystem>
 
 #include "BackendTestSupport.h"
+#include "WireClient.h"
 #include "backend/BackendServer.h"
 
 namespace backend::test {
 namespace {
 
-httplib::Headers Auth(const std::string& ticket) {
-    return {{"X-Authorization", ticket}};
-}
-
-json Body(const httplib::Result& r) {
-    return r ? json::parse(r->body, nullptr, false) : json();
+json Body(const std::optional<WireAnswer>& r) {
+    return r ? r->Json() : json();
 }
 
 class HttpTest : public BackendTest {
@@ -42,15 +38,12 @@ protected:
         title_ = options.titleId;
         std::string error;
         ASSERT_TRUE(server_.Start(options, &error)) << error;
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.Port());
     }
     void TearDown() override { server_.Stop(); }
 
     std::string Login(const std::string& device) {
-        auto r = client_->Post(
-            "/Client/LoginWithAndroidDeviceID",
-            json{{"TitleId", title_}, {"AndroidDeviceId", device}, {"CreateAccount", true}}.dump(),
-            "application/json");
+        auto r = Post(server_.Port(), "/Client/LoginWithAndroidDeviceID",
+                      json{{"TitleId", title_}, {"AndroidDeviceId", device}, {"CreateAccount", true}}.dump());
         EXPECT_TRUE(r && r->status == 200);
         return Body(r)["data"].value("SessionTicket", "");
     }
@@ -58,19 +51,18 @@ protected:
     TempDir dir_;
     std::string title_;
     BackendServer server_;
-    std::unique_ptr<httplib::Client> client_;
 };
 
 TEST_P(HttpTest, StatusLineMatchesTheEnvelope) {
     std::string ticket = Login("device");
-    auto ok = client_->Post("/Client/GetTitleData", Auth(ticket), "{}", "application/json");
+    auto ok = Post(server_.Port(), "/Client/GetTitleData", "{}", ticket);
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
-    EXPECT_EQ(ok->get_header_value("Content-Type").rfind("application/json", 0), 0u);
+    EXPECT_EQ(ok->Header("content-type").rfind("application/json", 0), 0u);
     EXPECT_EQ(Body(ok)["code"], 200);
 
     // Query strings some client libraries add are ignored.
-    auto query = client_->Post("/Client/GetTitleData?sdk=test-1.0", Auth(ticket), "{}", "application/json");
+    auto query = Post(server_.Port(), "/Client/GetTitleData?sdk=test-1.0", "{}", ticket);
     EXPECT_EQ(query->status, 200);
 
     struct Case {
@@ -89,30 +81,33 @@ TEST_P(HttpTest, StatusLineMatchesTheEnvelope) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        httplib::Headers headers = Auth(std::string(c.what) == "forged ticket" ? "0000-forged" : ticket);
-        httplib::Result r = c.method == "GET"
-                                ? client_->Get(c.path.c_str(), headers)
-                                : client_->Post(c.path.c_str(), headers, c.body, c.contentType.c_str());
+        std::string auth = std::string(c.what) == "forged ticket" ? "0000-forged" : ticket;
+        std::optional<WireAnswer> r;
+        if (c.method == "GET") {
+            WireConnection get(server_.Port());
+            get.Send("GET " + c.path + " HTTP/1.1\r\nHost: x\r\nX-Authorization: " + auth + "\r\n\r\n");
+            r = get.Read();
+        } else {
+            r = Post(server_.Port(), c.path, c.body, auth, c.contentType);
+        }
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status);
         json body = Body(r);
         EXPECT_EQ(body["code"], c.status);
         EXPECT_EQ(body["error"], c.error);
     }
-    // After all that the connection and the server still work.
-    EXPECT_EQ(client_->Post("/Client/GetTitleData", Auth(ticket), "{}", "application/json")->status, 200);
+    // After all that the server still works.
+    EXPECT_EQ(Post(server_.Port(), "/Client/GetTitleData", "{}", ticket)->status, 200);
 }
 
 TEST_P(HttpTest, RateLimitSendsRetryAfter) {
     std::string ticket = Login("device");
     std::string update = R"({"Statistics":[{"StatisticName":"champions","Value":1}]})";
-    for (int i = 0; i < 2; ++i)
-        client_->Post("/Client/UpdatePlayerStatistics", Auth(ticket), update, "application/json");
-    httplib::Result last =
-        client_->Post("/Client/UpdatePlayerStatistics", Auth(ticket), update, "application/json");
+    for (int i = 0; i < 2; ++i) Post(server_.Port(), "/Client/UpdatePlayerStatistics", update, ticket);
+    auto last = Post(server_.Port(), "/Client/UpdatePlayerStatistics", update, ticket);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->status, 429);
-    int retry = std::stoi(last->get_header_value("Retry-After"));
+    int retry = std::stoi(last->Header("retry-after"));
     EXPECT_GE(retry, 1);
     EXPECT_LE(retry, 60);
     EXPECT_EQ(Body(last)["retryAfterSeconds"], retry);
@@ -131,28 +126,14 @@ TEST_P(HttpTest, GarbageOnTheWireIsRefusedAndTheServerLivesOn) {
         "10\r\n\r\n{}",
     };
     for (const std::string& input : inputs) {
-        httplib::Client raw("127.0.0.1", server_.Port());
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(server_.Port()));
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-        shutdown(fd, SHUT_WR);
-        std::string reply;
-        char buffer[4096];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            reply.append(buffer, static_cast<size_t>(n));
-        }
-        close(fd);
+        WireConnection raw(server_.Port());
+        ASSERT_TRUE(raw.Send(input));
+        raw.ShutdownWrite();
+        std::string reply = raw.Rest();
         EXPECT_EQ(reply.find("HTTP/1.1 200"), std::string::npos) << reply;
     }
     std::string ticket = Login("after-garbage");
-    EXPECT_EQ(client_->Post("/Client/GetTitleData", Auth(ticket), "{}", "application/json")->status, 200);
+    EXPECT_EQ(Post(server_.Port(), "/Client/GetTitleData", "{}", ticket)->status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HttpTest, ::testing::ValuesIn(BackendKinds()));
@@ -222,15 +203,14 @@ TEST(BackendProgram, PrintsItsAddressServesAndStopsCleanly) {
     Program program({"--listen", "127.0.0.1:0", "--data-dir", dir.Path(), "--rivals", "5"});
     std::string line = program.Line();
     ASSERT_EQ(line.rfind("listening on http://127.0.0.1:", 0), 0u) << line;
-    httplib::Client client("127.0.0.1", PortOf(line));
-    auto login =
-        client.Post("/Client/LoginWithAndroidDeviceID",
-                    R"({"TitleId":"9C2B4","AndroidDeviceId":"d","CreateAccount":true})", "application/json");
+    int port = PortOf(line);
+    auto login = Post(port, "/Client/LoginWithAndroidDeviceID",
+                      R"({"TitleId":"9C2B4","AndroidDeviceId":"d","CreateAccount":true})");
     ASSERT_TRUE(login);
     ASSERT_EQ(login->status, 200);
     std::string ticket = Body(login)["data"]["SessionTicket"];
-    auto top = client.Post("/Client/GetLeaderboard", Auth(ticket),
-                           R"({"StatisticName":"champions","StartPosition":0})", "application/json");
+    auto top =
+        Post(port, "/Client/GetLeaderboard", R"({"StatisticName":"champions","StartPosition":0})", ticket);
     EXPECT_EQ(Body(top)["data"]["Leaderboard"].size(), 5u);  // the seeded rivals
     EXPECT_EQ(program.Stop(SIGTERM), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/9C2B4.sqlite3"));
@@ -262,23 +242,20 @@ TEST(BackendProgram, TwoProcessesShareOneRedis) {
     int portB = PortOf(b.Line());
     ASSERT_GT(portA, 0);
     ASSERT_GT(portB, 0);
-    httplib::Client clientA("127.0.0.1", portA), clientB("127.0.0.1", portB);
 
     // A ticket issued by one process works on the other.
     auto login =
-        clientA.Post("/Client/LoginWithAndroidDeviceID",
-                     json{{"TitleId", title}, {"AndroidDeviceId", "shared"}, {"CreateAccount", true}}.dump(),
-                     "application/json");
+        Post(portA, "/Client/LoginWithAndroidDeviceID",
+             json{{"TitleId", title}, {"AndroidDeviceId", "shared"}, {"CreateAccount", true}}.dump());
     ASSERT_TRUE(login && login->status == 200);
     std::string ticket = Body(login)["data"]["SessionTicket"];
     std::string id = Body(login)["data"]["PlayFabId"];
-    auto update = clientA.Post("/Client/UpdatePlayerStatistics", Auth(ticket),
-                               R"({"Statistics":[{"StatisticName":"champions","Value":2147483000}]})",
-                               "application/json");
+    auto update = Post(portA, "/Client/UpdatePlayerStatistics",
+                       R"({"Statistics":[{"StatisticName":"champions","Value":2147483000}]})", ticket);
     ASSERT_EQ(update->status, 200);
 
-    auto top = clientB.Post("/Client/GetLeaderboard", Auth(ticket),
-                            R"({"StatisticName":"champions","StartPosition":0})", "application/json");
+    auto top =
+        Post(portB, "/Client/GetLeaderboard", R"({"StatisticName":"champions","StartPosition":0})", ticket);
     ASSERT_TRUE(top);
     json rows = Body(top)["data"]["Leaderboard"];
     ASSERT_EQ(rows.size(), 4u);  // rivals were seeded once, not once per process
@@ -287,9 +264,8 @@ TEST(BackendProgram, TwoProcessesShareOneRedis) {
 
     // The same device logging in through the other process finds the same account.
     auto again =
-        clientB.Post("/Client/LoginWithAndroidDeviceID",
-                     json{{"TitleId", title}, {"AndroidDeviceId", "shared"}, {"CreateAccount", true}}.dump(),
-                     "application/json");
+        Post(portB, "/Client/LoginWithAndroidDeviceID",
+             json{{"TitleId", title}, {"AndroidDeviceId", "shared"}, {"CreateAccount", true}}.dump());
     EXPECT_EQ(Body(again)["data"]["PlayFabId"], id);
     EXPECT_FALSE(Body(again)["data"]["NewlyCreated"].get<bool>());
     EXPECT_EQ(a.Stop(SIGINT), 0);
