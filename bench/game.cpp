@@ -145,6 +145,22 @@ void BM_GameStartHugeOtherLists(benchmark::State& state) {
     RunStart(state, dir);
 }
 
+// About 10 MB in 140,000 keys the game does not know.
+void BM_GameStartManyKeys(benchmark::State& state) {
+    const std::string dir = TempDir();
+    {
+        engine::SqlitePreferenceStore store({.dataDir = dir});
+        store.BeginWriteGroup();
+        for (int i = 0; i < 140000; ++i)
+            store.SetString("stray key " + std::to_string(i), "some stray value");
+        store.EndWriteGroup();
+        store.Flush();
+    }
+    RunStart(state, dir);
+}
+
+BENCHMARK(BM_GameStartManyKeys)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GameStartHugeOtherLists)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GameStartHugeSavedBoard)

@@ -71,7 +71,7 @@ void BM_CoinChanges10000_MemoryStore(benchmark::State& state) {
 }
 BENCHMARK(BM_CoinChanges10000_MemoryStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same on the SQLite store the game uses, where each change is two durable writes.
+// The same on the SQLite store the game uses, where each change is one transaction of two writes.
 void BM_CoinChanges10000_SqliteStore(benchmark::State& state) {
     char pattern[] = "/tmp/quorbital-bench-userinfo-XXXXXX";
     std::string dir = mkdtemp(pattern);
