@@ -5,6 +5,7 @@
 #include "backend/AccountOperations.h"
 #include "backend/ApiContext.h"
 #include "backend/DataOperations.h"
+#include "backend/MakerApi.h"
 #include "backend/StatisticOperations.h"
 
 namespace backend {
@@ -84,16 +85,23 @@ struct Api::Impl {
     };
 
     Impl(Store& s, ApiOptions o)
-        : context(s, std::move(o)), statistics(context), data(context), accounts(context, statistics, data) {}
+        : context(s, std::move(o)),
+          statistics(context),
+          data(context),
+          accounts(context, statistics, data),
+          maker({context.options.dataDir, context.options.settings.loginCipher, context.options.now,
+                 context.options.maxBodyBytes}) {}
 
     ApiContext context;
     StatisticOperations statistics;
     DataOperations data;
     AccountOperations accounts;
+    MakerApi maker;  // the maker's login and event paths
 
     static const Operation* Find(const std::string& path);
 
     ApiResponse Handle(const ApiRequest& request) {
+        if (MakerApi::Serves(request.path)) return maker.Handle(request);
         try {
             const Operation* operation = Find(request.path);
             if (!operation || request.method != "POST") {

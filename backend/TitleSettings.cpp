@@ -63,8 +63,14 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
             settings.statisticUpdatesPerWindow = limit.value("Count", settings.statisticUpdatesPerWindow);
             settings.statisticWindowSeconds = limit.value("WindowSeconds", settings.statisticWindowSeconds);
         }
+        if (j.contains("cipherKey")) settings.loginCipher.key = j["cipherKey"].get<std::string>();
+        if (j.contains("cipherIv")) settings.loginCipher.iv = j["cipherIv"].get<std::string>();
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(path + ": " + e.what());
+    }
+    // The message names the keys only: the values are secrets.
+    if (settings.loginCipher.key.size() != 16 || settings.loginCipher.iv.size() != 16) {
+        throw std::runtime_error(path + ": cipherKey and cipherIv must be 16 characters each");
     }
     if (settings.statisticWindowSeconds <= 0 || settings.statisticUpdatesPerWindow <= 0) {
         throw std::runtime_error(path + ": StatisticUpdateLimit must be positive");

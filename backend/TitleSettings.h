@@ -2,13 +2,15 @@
 // A title's server-side settings and files kept in the data directory:
 //   settings.json    optional, the settings below (absent keys keep their defaults);
 //   title_data.json  the title data, an object of string values (other values are sent as JSON text);
-//   events.jsonl     player events, one JSON object a line, appended.
+//   events.jsonl     player events, one JSON object a line, appended;
+//   events/, logins/ the maker's event and login records, a file a day (MakerApi).
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "backend/LoginCipher.h"
 #include "backend/store/Store.h"
 
 namespace backend {
@@ -23,6 +25,7 @@ struct TitleSettings {
     int statisticWindowSeconds = 60;
     int maxStatisticsPerCall = 25;  // "MaxStatisticsPerCall"
     int64_t tokenLifetimeMs = 24LL * 3600 * 1000;
+    LoginCipher loginCipher;  // "cipherKey", "cipherIv": 16 characters each, shared with the game
 };
 
 // Reads `dir/settings.json` over the defaults; a missing file gives the defaults. Throws
