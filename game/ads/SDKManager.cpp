@@ -7,8 +7,10 @@
 #include "game/services/FBSDK.h"
 #include "game/services/FirebaseSDK.h"
 #include "game/services/MorvoEventCall.h"
+#include "game/services/MorvoGameLogin.h"
 #include "game/services/PlayFabSDK.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/attribution/AttributionService.h"
 
 namespace game {
 
@@ -21,6 +23,7 @@ void SDKManager::Start() {
     IronSourceSDK& ads = IronSourceSDK::GetInstance();
     ads.Init();
     ads.VideoAdShowStatues = [](std::string_view status) { RewardVideoShowStatues(status); };
+    sdk::AttributionService::Instance().Start([](const std::string& text) { OnAppAttribution(text); });
     GameZone::SetRewardVideoHandler([](RewardVideoCall call) {
         ShowISRewardVideo([call = std::move(call)](bool rewarded) {
             // The schedule first, so a feature called back below sees the fresh video countdown.
@@ -35,7 +38,13 @@ void SDKManager::PlayFabLogin(Call successCall, Call failCall) {
 }
 
 void SDKManager::DoFacebookLogin() {
-    // No part of the running game logs in to Facebook yet; the Facebook wrapper owns the login.
+    DeraZezuDOR::FBSDK::GetInstance().FBLogin();
+}
+
+void SDKManager::OnAppAttribution(std::string_view attribution) {
+    DeraZezuDOR::MorvoGameLogin::GetInstance().SetAppConversion(attribution);
+    DeraZezuDOR::MorvoEventCall::Instance().SetAppAttributeData(attribution);
+    LogEvent(AppAttributionEvent, attribution);
 }
 
 void SDKManager::LogEvent(std::string_view eventType) {

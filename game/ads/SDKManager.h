@@ -19,12 +19,18 @@ public:
     using Call = std::function<void()>;
     using BoolCall = std::function<void(bool)>;
 
+    static constexpr std::string_view AppAttributionEvent = "AppKochava";
+
     // Backend, Facebook, Firebase, then the advertising network; then the ad wrapper's status
-    // texts become events, and the game's rewarded-video entry (GameZone::ShowISRewardVideo)
-    // starts playing videos.
+    // texts become events, the game's rewarded-video entry (GameZone::ShowISRewardVideo) starts
+    // playing videos, and the install-attribution service starts (OnAppAttribution).
     static void Start();
     static void PlayFabLogin(Call successCall, Call failCall);
+    // The Facebook wrapper's login (no part of the running game asks for it).
     static void DoFacebookLogin();
+    // The installation's attribution, once the attribution service reports it: kept for the login
+    // record and the event record, then fanned out as "AppKochava" with the text as content.
+    static void OnAppAttribution(std::string_view attribution);
 
     // To the maker's event server, then Facebook, then Firebase. A failure in one of them is
     // swallowed and the ones after it do not get the event.

@@ -26,6 +26,9 @@ TEST_F(IronSourceTest, StartsTheNetworkInOrderAndHandsTheAdvertiserIdToTheEventS
     EXPECT_EQ(Network().CallCount(AdNetwork::Op::LoadInterstitial), 1)
         << "the first interstitial is asked for";
     EXPECT_EQ(DeraZezuDOR::MorvoEventCall::Instance().DeviceId(), AdNetwork::kAdvertiserId);
+    EXPECT_FALSE(DeraZezuDOR::FBSDK::GetInstance().Started()) << "the libraries answer later, not inside Start";
+    EXPECT_FALSE(DeraZezuDOR::FirebaseSDK::GetInstance().IsInitialize());
+    runtime.Step();
     EXPECT_TRUE(DeraZezuDOR::FBSDK::GetInstance().Started());
     EXPECT_TRUE(DeraZezuDOR::FirebaseSDK::GetInstance().IsInitialize());
     SDKManager::Start();
@@ -244,17 +247,21 @@ TEST_F(IronSourceTest, EveryImpressionIsReportedInFieldOrderAndItsRevenueCounted
     Network().InjectImpression(bare);
     runtime.Step();
 
-    const auto& sent = DeraZezuDOR::MorvoEventCall::Instance().SentEvents();
+    std::vector<nlohmann::json> all = MorvoRecords(), sent;
+    for (const nlohmann::json& r : all)
+        if (r["event_type"] != "AppKochava") sent.push_back(r);  // the attribution's, at the first frame
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].eventType, "ad_revenue");
-    EXPECT_EQ(*sent[0].adsData,
+    EXPECT_EQ(sent[0]["event_type"], "ad_revenue");
+    EXPECT_EQ(sent[0]["ads_data"],
               R"({"auctionId":"a-1","adUnit":"rewardedVideo","country":"DE","ab":null,"segmentName":null,)"
               R"("placement":null,"adNetwork":null,"instanceName":null,"instanceId":null,"revenue":0.0125,)"
               R"("precision":null,"lifetimeRevenue":1.5,"encryptedCPM":null,"conversionValue":3})");
-    EXPECT_EQ(sent[1].eventType, "ad_revenue_1") << "0.005 + 0.0125 crosses the first hundredth";
-    EXPECT_EQ(sent[2].eventType, "ad_revenue");
-    EXPECT_EQ(nlohmann::json::parse(*sent[2].adsData)["revenue"], nullptr);
-    EXPECT_EQ(nlohmann::json::parse(*sent[2].adsData)["auctionId"], nullptr) << "nothing left from the first";
+    EXPECT_EQ(sent[1]["event_type"], "ad_revenue_1") << "0.005 + 0.0125 crosses the first hundredth";
+    EXPECT_EQ(sent[1]["ads_data"], nullptr) << "not the impression before it";
+    EXPECT_EQ(sent[2]["event_type"], "ad_revenue");
+    EXPECT_EQ(nlohmann::json::parse(sent[2]["ads_data"].get<std::string>())["revenue"], nullptr);
+    EXPECT_EQ(nlohmann::json::parse(sent[2]["ads_data"].get<std::string>())["auctionId"], nullptr)
+        << "nothing left from the first";
     EXPECT_FLOAT_EQ(runtime.Store().GetFloat(KeysHelper::PLAYER_AD_REVENUE), 0.0175f);
 }
 
@@ -262,19 +269,18 @@ TEST_F(IronSourceTest, AFailingSinkEndsTheFanOutSilently) {
     // Text that is not UTF-8 cannot be written by the Facebook sink; Firebase, after it, gets nothing.
     const std::string broken = "bad\xff";
     SDKManager::LogEvent("first");
-    SDKManager::LogEvent("AppKochava", broken);
+    SDKManager::LogEvent("Attributed", broken);
     SDKManager::LogEvent("last");
-    EXPECT_EQ(Morvo(), (Strings{"first", "AppKochava", "last"}));
+    EXPECT_EQ(Morvo(), (Strings{"first", "Attributed", "last"}));
     EXPECT_EQ(Facebook(), (Strings{"first", "last"}));
     EXPECT_EQ(Firebase(), (Strings{"first", "last"}));
     // With content, the event server gets the name only.
-    SDKManager::LogEvent("AppKochava", "organic");
-    EXPECT_EQ(nlohmann::json::parse(
-                  DeraZezuDOR::FBSDK::GetInstance().Lines().back())["parameters"]["fb_description"],
-              "organic");
-    EXPECT_EQ(nlohmann::json::parse(
-                  DeraZezuDOR::FirebaseSDK::GetInstance().Lines().back())["parameters"]["AppKochava"],
-              "organic");
+    runtime.Step();  // both services start and write what they held back
+    SDKManager::LogEvent("AppKochava", "paid");
+    auto last = [](const std::deque<std::string>& lines) { return nlohmann::json::parse(lines.back()); };
+    EXPECT_EQ(last(sdk::FacebookSdk::Instance().Log().Recent())["parameters"]["fb_description"], "paid");
+    EXPECT_EQ(last(sdk::FirebaseApp::Instance().Log().Recent())["parameters"]["AppKochava"], "paid");
+    EXPECT_EQ(MorvoRecords().back()["event_type"], "AppKochava") << "the event server gets the name only";
 }
 
 TEST_F(IronSourceTest, PauseAndConsentGoToTheNetwork) {

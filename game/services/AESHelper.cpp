@@ -1,0 +1,144 @@
+#include "game/services/AESHelper.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "engine/core/Runtime.h"
+#include "game/core/GameSettings.h"
+
+namespace DeraZezuDOR {
+
+namespace {
+
+const EVP_CIPHER* CipherFor(std::string_view key) {
+    switch (key.size()) {
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            return nullptr;
+    }
+}
+
+struct ContextFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+std::optional<std::string> Run(std::string_view input, std::string_view key, std::string_view iv,
+                               bool encrypt) {
+    const EVP_CIPHER* cipher = CipherFor(key);
+    if (!cipher || iv.size() != 16) return std::nullopt;
+    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return std::nullopt;
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) return std::nullopt;
+    std::string out(input.size() + 16, '\0');
+    int written = 0, tail = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(input.data()),
+                         static_cast<int>(input.size())) != 1)
+        return std::nullopt;
+    if (EVP_CipherFinal_ex(ctx.get(), o + written, &tail) != 1) return std::nullopt;
+    out.resize(static_cast<size_t>(written + tail));
+    return out;
+}
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned n =
+            (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+        out += kAlphabet[n >> 18 & 63];
+        out += kAlphabet[n >> 12 & 63];
+        out += kAlphabet[n >> 6 & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned n = (unsigned char)bytes[i] << 16;
+        if (i + 1 < bytes.size()) n |= (unsigned char)bytes[i + 1] << 8;
+        out += kAlphabet[n >> 18 & 63];
+        out += kAlphabet[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[n >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+int Sextet(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Strict standard Base64: whole quads, padding only at the end, no other characters.
+std::optional<std::string> FromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        bool last = i + 4 == text.size();
+        int a = Sextet(text[i]), b = Sextet(text[i + 1]);
+        int c = text[i + 2] == '=' && last ? -2 : Sextet(text[i + 2]);
+        int d = text[i + 3] == '=' && last ? -2 : Sextet(text[i + 3]);
+        if (a < 0 || b < 0 || c == -1 || d == -1 || (c == -2 && d != -2)) return std::nullopt;
+        unsigned n =
+            unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c < 0 ? 0 : c) << 6 | unsigned(d < 0 ? 0 : d);
+        out += char(n >> 16 & 255);
+        if (c >= 0) out += char(n >> 8 & 255);
+        if (d >= 0) out += char(n & 255);
+    }
+    return out;
+}
+
+const game::GameSettings& Settings() {
+    static const game::GameSettings defaults;
+    const game::GameSettings* s =
+        engine::Runtime::HasCurrent() ? engine::Runtime::Current().Find<game::GameSettings>() : nullptr;
+    return s ? *s : defaults;
+}
+
+}  // namespace
+
+std::optional<std::string> AESHelper::Encrypt(std::string_view str, std::string_view key,
+                                              std::string_view iv) {
+    std::optional<std::string> bytes = Run(str, key, iv, true);
+    if (!bytes) return std::nullopt;
+    return ToBase64(*bytes);
+}
+
+std::optional<std::string> AESHelper::Decrypt(std::string_view str, std::string_view key,
+                                              std::string_view iv) {
+    std::optional<std::string> bytes = FromBase64(str);
+    if (!bytes || bytes->empty() || bytes->size() % 16 != 0) return std::nullopt;
+    return Run(*bytes, key, iv, false);
+}
+
+std::optional<std::string> AESHelper::Encrypt(std::string_view str) {
+    return Encrypt(str, Settings().cipherKey, Settings().cipherIv);
+}
+
+std::optional<std::string> AESHelper::Decrypt(std::string_view str) {
+    return Decrypt(str, Settings().cipherKey, Settings().cipherIv);
+}
+
+std::optional<std::string> AESHelper::Encrypt(std::string_view str, std::string_view key) {
+    return Encrypt(str, key, Settings().cipherIv);
+}
+
+std::optional<std::string> AESHelper::Decrypt(std::string_view str, std::string_view key) {
+    return Decrypt(str, key, Settings().cipherIv);
+}
+
+}  // namespace DeraZezuDOR

@@ -1,0 +1,85 @@
+#pragma once
+// Posts JSON text to the maker's two servers (and any address) over the engine's non-blocking
+// HTTP client: POST, "Content-Type: application/json" (also when the body is enciphered), a
+// 10-second limit. Posts are fire-and-forget; the optional callback hears (success, text): on an
+// HTTP status of 400 or more or a network failure (false, why), otherwise (true, the answer,
+// deciphered when the post was). An enciphered post whose answer does not decipher ends without
+// calling back.
+//
+// The hosts are settings ("loginHost", "eventHost"; a session points them at the local backend
+// server by default). Records go over HTTPS with the certificate checked; plain HTTP is accepted
+// for loopback hosts only, and a post to any other plain-HTTP address is refused.
+//
+// Event records are sent one at a time, in the order they were made, so the event server files
+// them in that order; while one is under way the next ones wait, at most kMaxWaitingEvents of them
+// (the oldest is dropped and counted). Nothing is retried: a failed post is lost.
+//
+// Lives on the persistent object "Http", made on first use; Dispose() destroys it with every post
+// under way, and the next use makes a new one.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/net/HttpClient.h"
+#include "engine/scene/Component.h"
+
+namespace DeraZezuDOR {
+
+class HTTPClient : public engine::ComponentOf<HTTPClient> {
+public:
+    using Callback = std::function<void(bool success, const std::string& text)>;
+
+    static constexpr const char* ObjectName = "Http";
+    static constexpr std::string_view ConnectTypeKey = "Content-Type";
+    static constexpr std::string_view ConnectTypeValue = "application/json";
+    static constexpr float NET_OUT_TIME = 10.0f;
+    static constexpr std::string_view LOGIN_POST_PATH = "/v2/account/login";
+    static constexpr std::string_view EVENT_PATH = "/adjust/event_report";
+    static constexpr size_t kMaxWaitingEvents = 1000;
+
+    static HTTPClient& GetInstance();
+    // Destroys the client and every post under way (their callbacks never run).
+    static void Dispose();
+
+    HTTPClient() = default;
+    HTTPClient(const HTTPClient& other);
+
+    void LoginPost(std::string data, Callback callback, bool needEncry);
+    void EventPost(std::string jsonString);
+    void Post(std::string url, std::string jsonString, bool needEncry, Callback callback);
+    void PostRequest(std::string url, std::string jsonString, bool needEncry, Callback callback);
+
+    // The addresses of the two paths from the settings; empty when the host is unset or refused.
+    std::string LoginUrl() const;
+    std::string EventUrl() const;
+    // An address records may go to: https://, or http:// to a loopback host.
+    static bool AllowedUrl(std::string_view url);
+
+    int InFlight() const { return static_cast<int>(inFlight_.size()); }
+    // Event records in order: the front one is under way when EventUnderWay().
+    const std::deque<std::string>& QueuedEvents() const { return events_; }
+    bool EventUnderWay() const { return eventUnderWay_; }
+    std::int64_t EventsDropped() const { return eventsDropped_; }
+    std::int64_t PostsRefused() const { return refused_; }
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void SendNextEvent();
+    void Forget(engine::HttpRequestHandle handle);
+    void Refuse(std::string_view why);
+
+    std::vector<engine::HttpRequestHandle> inFlight_;
+    std::deque<std::string> events_;  // the front one is under way when eventUnderWay_
+    bool eventUnderWay_ = false;
+    std::int64_t eventsDropped_ = 0;
+    std::int64_t refused_ = 0;
+    bool warned_ = false;
+};
+
+}  // namespace DeraZezuDOR
