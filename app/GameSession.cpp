@@ -13,7 +13,10 @@
 #include "game/session/GameComponents.h"
 #include "game/session/GameWiring.h"
 #include "game/ui/FlowLightShader.h"
+#include "sdk/analytics/FacebookSdk.h"
 #include "sdk/device/DeviceBridge.h"
+#include "sdk/firebase/FirebaseApp.h"
+#include "sdk/firebase/FirebaseMessaging.h"
 
 namespace quorbital {
 
@@ -35,6 +38,13 @@ GameSession::GameSession(GameSessionDesc desc) {
     runtime_->Install(std::make_unique<game::GameSettings>(settings));
     // The installation's device id lives with its other files; a memory-only run keeps the fixed one.
     if (!desc.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
+    // So do the analytics logs, the push token and the push inbox; a memory-only run keeps the
+    // latest events in memory and has no inbox.
+    if (!desc.memoryStore) {
+        sdk::FacebookSdk::Instance().Log().SetFile(dataDir_ + "/analytics/facebook.jsonl");
+        sdk::FirebaseApp::Instance().Log().SetFile(dataDir_ + "/analytics/firebase.jsonl");
+        sdk::FirebaseMessaging::Instance().SetDataDirectory(dataDir_);
+    }
 
     engine::PreferenceStore& store = runtime_->Store();
     for (const Command& p : desc.prefs) {

@@ -10,6 +10,7 @@
 #include "game/core/UserInfo.h"
 #include "game/play/RobotFingerManager.h"
 #include "sdk/ads/AdNetwork.h"
+#include "sdk/firebase/FirebaseMessaging.h"
 
 namespace quorbital {
 
@@ -140,6 +141,22 @@ bool GameScenarioHost::Ad(const std::string& word, std::string& why) {
         why = "unknown answer";
         return false;
     }
+    return true;
+}
+
+bool GameScenarioHost::Push(const std::string& text, std::string& why) {
+    // The push service's side: a renewed token, or a message, reaching the game at the next frame.
+    sdk::FirebaseMessaging& messaging = sdk::FirebaseMessaging::Instance();
+    if (text == "token") {
+        messaging.RenewToken();
+        return true;
+    }
+    std::optional<sdk::FirebaseMessage> message = sdk::FirebaseMessaging::FromTitleBody(text);
+    if (!message) {
+        why = "a message needs TITLE|BODY";
+        return false;
+    }
+    messaging.Deliver(std::move(*message));
     return true;
 }
 

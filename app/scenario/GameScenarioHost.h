@@ -11,6 +11,7 @@ public:
     bool ResolveTarget(const Target& target, engine::Vector2& screenPoint, std::string& why) override;
     bool Call(const std::string& verb, std::string& why) override;
     bool Ad(const std::string& word, std::string& why) override;
+    bool Push(const std::string& text, std::string& why) override;
 
 private:
     bool WorldToScreen(engine::Vector3 world, engine::Vector2& screen, std::string& why) const;

@@ -60,6 +60,10 @@ bool ScenarioPlayer::Begin(const Command& cmd, std::string& error) {
             if (host_.Ad(cmd.value, why)) return true;
             error = "line " + std::to_string(cmd.line) + ": ad " + cmd.value + ": " + why;
             return false;
+        case Command::Kind::Push:
+            if (host_.Push(cmd.value, why)) return true;
+            error = "line " + std::to_string(cmd.line) + ": push " + cmd.value + ": " + why;
+            return false;
         case Command::Kind::Pref:
             return true;
     }

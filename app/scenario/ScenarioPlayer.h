@@ -19,6 +19,11 @@ public:
     virtual bool ResolveTarget(const Target& target, engine::Vector2& screenPoint, std::string& why) = 0;
     virtual bool Call(const std::string& verb, std::string& why) = 0;
     virtual bool Ad(const std::string& word, std::string& why) = 0;
+    // "TITLE|BODY" or "token"; a host without push messaging refuses.
+    virtual bool Push(const std::string& /*text*/, std::string& why) {
+        why = "push messages are not available here";
+        return false;
+    }
 };
 
 // Where a script's pointer goes: the headless platform, or a window's scripted pointer.

@@ -193,6 +193,16 @@ bool ParseLine(const std::string& raw, Command& cmd, std::string& why) {
         why = "ad needs reward, skip, none, 'fill on' or 'fill off'";
         return false;
     }
+    if (verb == "push") {
+        cmd.kind = Command::Kind::Push;
+        std::size_t at = raw.find("push") + 4;
+        std::size_t start = raw.find_first_not_of(" \t", at);
+        std::size_t end = raw.find_last_not_of(" \t\r");
+        cmd.value = start == std::string::npos ? std::string() : raw.substr(start, end - start + 1);
+        if (cmd.value == "token" || cmd.value.find('|') != std::string::npos) return true;
+        why = "push needs TITLE|BODY or 'token'";
+        return false;
+    }
     why = "unknown command '" + verb + "'";
     return false;
 }

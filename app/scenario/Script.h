@@ -4,6 +4,8 @@
 //   pref int|float|text KEY VALUE      (only before every other command)
 //   call VERB                          (buy-block, robot-finger, …)
 //   ad reward|skip|none | ad fill on|off
+//   push TITLE|BODY                    (a push message; the rest of the line, split at the first '|')
+//   push token                         (the push service renews the token)
 // Targets T: cell X Y | slot I | object PATH | ui PATH | screen X Y
 
 #include <optional>
@@ -20,14 +22,15 @@ struct Target {
 };
 
 struct Command {
-    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad };
+    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad, Push };
     Kind kind = Kind::Wait;
     int line = 0;
     int frames = 0;          // wait
     Target target, target2;  // press/move/tap/drag
     std::string prefType;    // pref: int, float, text
     std::string key;         // pref key
-    std::string value;  // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off")
+    // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off"); push text
+    std::string value;
 };
 
 struct Script {
