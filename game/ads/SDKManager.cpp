@@ -17,6 +17,13 @@ namespace game {
 using DeraZezuDOR::IronSourceSDK;
 
 void SDKManager::Start() {
+    // The account id and the push token reach the own login record and the backend wrapper.
+    DeraZezuDOR::PlayFabSDK::GetInstance().OnPlayFabIdKnown = [](const std::string& id) {
+        DeraZezuDOR::MorvoGameLogin::GetInstance().SetPlayFabId(id);
+    };
+    DeraZezuDOR::FirebaseSDK::GetInstance().OnReceivedToken = [](const std::string& token) {
+        DeraZezuDOR::PlayFabSDK::GetInstance().RegisterPushToken(token);
+    };
     DeraZezuDOR::PlayFabSDK::GetInstance().Init();
     DeraZezuDOR::FBSDK::GetInstance().Init();
     DeraZezuDOR::FirebaseSDK::GetInstance().Init();

@@ -43,6 +43,24 @@ std::string HostOf(std::string_view url) {
     return Lower(authority.substr(0, authority.find(':')));
 }
 
+// 127.x.y.z written as four numbers, nothing else: "127.0.0.1.example.com" is a name, not loopback.
+bool IsLoopbackIpv4(std::string_view host) {
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 1, digits = 0;
+    for (char c : host) {
+        if (c == '.') {
+            if (digits == 0 || digits > 3) return false;
+            ++parts;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 4 && digits > 0 && digits <= 3;
+}
+
 const game::GameSettings& Settings() {
     static const game::GameSettings defaults;
     const game::GameSettings* s = engine::Runtime::Current().Find<game::GameSettings>();
@@ -90,7 +108,7 @@ bool HTTPClient::AllowedUrl(std::string_view url) {
     if (lower.rfind("https://", 0) == 0) return !HostOf(url).empty();
     if (lower.rfind("http://", 0) != 0) return false;
     std::string host = HostOf(url);
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+    return host == "localhost" || host == "[::1]" || IsLoopbackIpv4(host);
 }
 
 std::string HTTPClient::LoginUrl() const {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/ads/SDKConfig.h"
 #include "game/services/PhoneInfo.h"
+#include "game/services/SDKConfig.h"
 
 namespace DeraZezuDOR {
 
