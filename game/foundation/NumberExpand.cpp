@@ -1,9 +1,11 @@
 #include "game/foundation/NumberExpand.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace game {
@@ -134,10 +136,42 @@ void AppendGeneralText(std::string& out, float value) {
         return;
     }
     std::snprintf(gScratch, sizeof gScratch, "%.7g", static_cast<double>(value));
-    for (char* c = gScratch; *c; ++c) {
-        if (*c == 'e') *c = 'E';
+    // printf writes the process locale's decimal mark (a comma in many); the texts always use a point.
+    const char* mark = std::localeconv()->decimal_point;
+    const std::size_t markLength = mark ? std::strlen(mark) : 0;
+    for (const char* c = gScratch; *c;) {
+        if (markLength > 0 && !(markLength == 1 && *mark == '.') && std::strncmp(c, mark, markLength) == 0) {
+            out += '.';
+            c += markLength;
+            continue;
+        }
+        out += *c == 'e' ? 'E' : *c;
+        ++c;
     }
-    out += gScratch;
+}
+
+// Reads the "[-]digits[.digits]" that AppendDecimalText writes, whatever the process locale says a
+// decimal mark is (strtof would stop at a point under a comma locale). Integer digits and the
+// power of ten are exact in a double, so the one division rounds once.
+float ParseDecimalText(const std::string& text) {
+    const char* p = text.c_str();
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    double mantissa = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (; *p; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9') break;
+        mantissa = mantissa * 10 + (*p - '0');
+        if (inFraction) ++fractionDigits;
+    }
+    double value = mantissa;
+    if (fractionDigits > 0) value /= std::pow(10.0, fractionDigits);
+    return static_cast<float>(negative ? -value : value);
 }
 
 bool HasNoFraction(float value) {
@@ -158,9 +192,10 @@ std::string NumberExpand::ToDecimalText(float value) {
 }
 
 float NumberExpand::RoundToOneDecimal(float value) {
+    if (!std::isfinite(value)) return value;
     std::string text;
     AppendDecimalText(text, value);
-    return std::strtof(text.c_str(), nullptr);
+    return ParseDecimalText(text);
 }
 
 std::string NumberExpand::ToGeneralText(float value) {

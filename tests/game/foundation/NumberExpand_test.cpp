@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -146,6 +148,33 @@ TEST(StringUtilsTest, ConnectStringSkipsEmptyAndAbsentPieces) {
     EXPECT_EQ(StringUtils::ConnectString({"FOR ", "", std::to_string(45), " SEC"}), "FOR 45 SEC");
     EXPECT_EQ(StringUtils::ConnectString({std::string_view(), "multiple_", "3"}), "multiple_3");
     EXPECT_EQ(StringUtils::ConnectString({}), "");
+}
+
+// Number texts and the roundings read back from them do not follow the process locale: under a
+// locale whose decimal mark is a comma they are what they are under "C". The comma locale is built
+// into a folder of the test's own (glibc reads LOCPATH), so the machine needs only the locale sources.
+TEST(NumberExpandTest, TextsIgnoreTheProcessLocale) {
+    char pattern[] = "/tmp/quorbital-locale-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    const std::string build =
+        std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef or the de_DE locale sources are missing";
+    setenv("LOCPATH", dir, 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const float multiplier = NumberExpand::RoundToOneDecimal(1.05f);
+    const float half = NumberExpand::RoundToOneDecimal(0.35f);
+    const std::string general = NumberExpand::ToGeneralText(1.5f);
+    const std::string small = NumberExpand::ToGeneralText(2.5e-8f);
+    const std::string amount = NumberExpand::ToStandardString(2500.0f, false, true);
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(multiplier, 1.1f);
+    EXPECT_EQ(half, 0.4f);
+    EXPECT_EQ(general, "1.5");
+    EXPECT_EQ(small, "2.5E-08");
+    EXPECT_EQ(amount, "2.5K");
 }
 
 }  // namespace
