@@ -229,9 +229,10 @@ def champion_row(name, y):
         obj("Back", [rect(CHAMPION_ROW), image(ROW, 32, raycast=False)]),
         # The player's own row: a blue face under the texts.
         obj("Self", [rect(CHAMPION_ROW), image(SELF_MARK, 32, raycast=False)], active=False),
-        obj("RankBack", [rect([96, 96]), image(PANEL, 48, raycast=False)], [-w // 2 + 70, 0]),
-        label("Rank", "", 44, [-w // 2 + 70, 0], [96, 90]),
-        label("Title", "", 44, [-40, 0], [420, 90], TEXT, "MiddleLeft"),
+        # Wide enough for a five-digit rank.
+        obj("RankBack", [rect([140, 84]), image(PANEL, 42, raycast=False)], [-w // 2 + 85, 0]),
+        label("Rank", "", 40, [-w // 2 + 85, 0], [136, 84]),
+        label("Title", "", 44, [-10, 0], [400, 90], TEXT, "MiddleLeft"),
         label("Money", "", 44, [w // 2 - 120, 0], [200, 90], TITLE, "MiddleRight"),
     ])
 
