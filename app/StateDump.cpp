@@ -70,6 +70,8 @@ nlohmann::json Champions(engine::Runtime& runtime) {
     game::ChampionsRankDataManager* ranks = runtime.Find<game::ChampionsRankDataManager>();
     if (!ranks) return champions;
     champions["userRank"] = ranks->userRank;
+    // Dumping makes nothing: no backend wrapper is created for it.
+    const DeraZezuDOR::PlayFabSDK* backend = runtime.Find<DeraZezuDOR::PlayFabSDK>();
     auto rows = [&](bool force, bool arrived, const game::ChampionsRankDataManager::EntryList& pool) {
         nlohmann::json out = nlohmann::json::array();
         if (!arrived && pool.empty()) return out;
@@ -77,7 +79,7 @@ nlohmann::json Champions(engine::Runtime& runtime) {
         ranks->AnalysisData(force, 3, shown, pool);
         for (const auto& row : shown) {
             if (row.PlayFabId.empty()) continue;
-            const bool self = DeraZezuDOR::PlayFabSDK::GetInstance().IsSelf(row.PlayFabId);
+            const bool self = backend && backend->IsSelf(row.PlayFabId);
             out.push_back({{"name", self ? std::string("You") : row.DisplayName},
                            {"rank", row.Position + 1},
                            {"value", row.StatValue}});
