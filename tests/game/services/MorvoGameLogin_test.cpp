@@ -50,6 +50,24 @@ TEST(MorvoGameLoginTest, PostedWhenTheLastOfTheThreeArrivesAndAgainOnEveryChange
     }
 }
 
+TEST(MorvoGameLoginTest, NothingIsPostedWhileAnyOfTheThreeIsMissing) {
+    using Setter = void (MorvoGameLogin::*)(std::string_view);
+    const Setter setters[] = {&MorvoGameLogin::SetPushToken, &MorvoGameLogin::SetAppConversion,
+                              &MorvoGameLogin::SetPlayFabId};
+    for (int last = 0; last < 3; ++last) {
+        SCOPED_TRACE(last);
+        MakerServersRig rig;
+        MorvoGameLogin& login = MorvoGameLogin::GetInstance();
+        for (int i = 0; i < 3; ++i)
+            if (i != last) (login.*setters[i])("value");
+        for (int i = 0; i < 3; ++i)
+            if (i != last) (login.*setters[i])("again");
+        EXPECT_EQ(rig.To(kLoginUrl).size(), 0u);
+        (login.*setters[last])("value");
+        EXPECT_EQ(rig.To(kLoginUrl).size(), 1u) << "the last of the three posts";
+    }
+}
+
 TEST(MorvoGameLoginTest, AnswersThatMeanNothingChangeNothing) {
     MakerServersRig rig;
     MorvoGameLogin& login = MorvoGameLogin::GetInstance();
