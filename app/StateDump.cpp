@@ -10,6 +10,7 @@
 #include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
 #include "game/services/PlayFabSDK.h"
+#include "game/tutorial/NoviceGuidanceManager.h"
 
 namespace quorbital {
 
@@ -91,6 +92,11 @@ nlohmann::json Champions(engine::Runtime& runtime) {
     return champions;
 }
 
+nlohmann::json Tutorial() {
+    game::NoviceGuidanceManager& guide = game::NoviceGuidanceManager::Instance();
+    return {{"step", static_cast<int>(guide.CurrentStep())}, {"inGuide", guide.InGuide()}};
+}
+
 // Objects one member per line; arrays on one line, so cells and slots read as [x, y] and [4, -1, -1].
 void Write(const nlohmann::json& j, int indent, std::string& out) {
     if (j.is_object()) {
@@ -132,7 +138,8 @@ std::string DumpState(engine::Runtime& runtime) {
                             {"prefs", Prefs(runtime.Store())},
                             {"board", Board()},
                             {"canAction", game::GameZone::CanAction()},
-                            {"champions", Champions(runtime)}};
+                            {"champions", Champions(runtime)},
+                            {"tutorial", Tutorial()}};
     std::string out;
     Write(state, 0, out);
     return out + "\n";

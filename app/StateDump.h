@@ -1,6 +1,6 @@
 #pragma once
 // The game's state as one JSON object, stable for comparison as text: the frame, every stored
-// preference (keys sorted), the board and the input gate.
+// preference (keys sorted), the board, the input gate and the tutorial (its open step, 20 once done).
 
 #include <string>
 

@@ -229,12 +229,13 @@ def main_ui():
         arrow("Down", False, DOWN_RED),
     ], position=[-135, -110])
     return column("MainUI", [
+        # The tutorial's mask, wider than any screen: it dims and blocks the board and the main layer,
+        # while the coin display and the rank badge above it stay bright and the badge takes presses.
+        obj("Mask", [rect(size=[6000, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1]), image("#0a0c14b3")],
+            active=False),
         obj("Top", [rect([10, 10], anchor=[0.5, 1], pivot=[0.5, 1])], [place(coin_display, [0, -110])]),
         obj("RightTop", [rect([10, 10], anchor=[1, 1], pivot=[1, 1])], [rank_badge]),
         ref("ui/hud_fly", "Max", components=[stretch()]),
-        # Wider than any screen: the mask dims everything, not only the middle column.
-        obj("Mask", [rect(size=[6000, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1]), image("#0a0c14b3")],
-            active=False),
     ])
 
 

@@ -101,7 +101,45 @@ def lock(x, y):
     return (body and not hole) or arch
 
 
-SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.png": trophy, "lock.png": lock}
+def capsule(x, y, ax, ay, bx, by, r):
+    """Signed distance to a segment from (ax, ay) to (bx, by) thickened by r."""
+    px, py, dx, dy = x - ax, y - ay, bx - ax, by - ay
+    t = max(0.0, min(1.0, (px * dx + py * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - dx * t, py - dy * t) - r
+
+
+def rounded_box(x, y, cx, cy, hw, hh, r):
+    qx, qy = abs(x - cx) - (hw - r), abs(y - cy) - (hh - r)
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+# The tutorial's pointing hand: the index finger straight up, its tip at FINGER_TIP, the other
+# fingers folded over the palm and the thumb along its left side.
+FINGER_TIP = (-0.30, 0.92)
+
+
+def hand_distance(x, y):
+    tx, ty = FINGER_TIP
+    r = 0.15
+    d = capsule(x, y, tx, ty - r, tx, -0.05, r)
+    d = min(d, rounded_box(x, y, 0.05, -0.42, 0.50, 0.46, 0.24))
+    for cx, cy in ((0.0, 0.02), (0.22, -0.01), (0.42, -0.06)):
+        d = min(d, capsule(x, y, cx, cy, cx, cy - 0.2, 0.13))
+    d = min(d, capsule(x, y, -0.42, -0.30, -0.70, 0.02, 0.12))
+    return d
+
+
+def hand(x, y):
+    return hand_distance(x, y) <= 0
+
+
+def hand_edge(x, y):
+    # The same hand grown all round: drawn dark behind it, it outlines the hand on any background.
+    return hand_distance(x, y) <= 0.07
+
+
+SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.png": trophy, "lock.png": lock,
+           "hand.png": hand, "hand_edge.png": hand_edge}
 
 
 def main():

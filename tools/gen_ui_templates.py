@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the template files of the dialogs, the fly effects and the board overlay under assets/ui/
+"""Writes the template files of the dialogs, the fly effects, the tutorial's layer and the board overlay under assets/ui/
 from one description of the look (palette, sizes, the shared pieces), so that they stay
 consistent with each other.
 
@@ -266,6 +266,55 @@ def fly_effects():
     ])
 
 
+# ---- the tutorial's layer (the UI canvas's "NoviceGuide") ----
+#
+# Shown only while a tutorial step is open (the canvas keeps it hidden). Nothing here takes presses
+# but the buy button: the instruction and the finger let presses through to the board below.
+
+FINGER_SIZE = 150
+FINGER_TIP = (-0.30, 0.92)  # the fingertip in the hand sprite, -1..1 each way (tools/gen_ui_sprites.py)
+FINGER_OFFSET_X = 27  # the manager puts the finger this far right of what it points at
+
+
+def guide_finger():
+    # The finger object's origin is where the manager puts it; the hand is placed so that its
+    # fingertip lies FINGER_OFFSET_X to the left of it, on the point being shown.
+    half = FINGER_SIZE / 2
+    hand_at = [-FINGER_OFFSET_X - FINGER_TIP[0] * half, -FINGER_TIP[1] * half]
+    press = {
+        "name": "click",
+        "length": 0.7,
+        "endEvent": "AnimationCompleted",
+        "tracks": [{"kind": "LocalScale", "keys": [[0, [1, 1, 1]], [0.2, [0.8, 0.8, 1]], [0.35, [0.8, 0.8, 1]],
+                                                    [0.55, [1, 1, 1]], [0.7, [1, 1, 1]]]}],
+    }
+    return obj("GuideFinger", [rect([10, 10]),
+                               {"type": "Animation", "clip": "click", "playAutomatically": False, "clips": [press]},
+                               {"type": "AnimationCall"}], [0, 0], [
+        obj("Edge", [rect([FINGER_SIZE, FINGER_SIZE]), image("#161a28", sprite="textures/ui/hand_edge.png",
+                                                             raycast=False)], hand_at),
+        obj("Hand", [rect([FINGER_SIZE, FINGER_SIZE]), image(TEXT, sprite="textures/ui/hand.png", raycast=False)],
+            hand_at),
+    ])
+
+
+def novice_guide():
+    tip = obj("PageTip", [rect([900, 140]), image("#161a28e6", 48, raycast=False)], [0, -480], [
+        label("Tip", "", 58, [0, 0], [860, 120], TITLE)])
+    # Where the main display's coin buy button stands, so the purchase is learnt in its place.
+    buy = part("tool_button", [320, -790], "MoneyBlockBtn")
+    buy["children"] = [
+        {"patch": "Label", "components": [text("BUY BLOCK", 34, "#c9cedb")]},
+        {"patch": "Title", "components": [text("FREE", 48)]},
+    ]
+    # The rank badge's place: the same column and corner as in the main display's upper layer.
+    column = obj("Column", [rect([1080, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1])], None, [
+        obj("RightTop", [rect([10, 10], anchor=[1, 1], pivot=[1, 1])], None, [
+            obj("ChampionsIcon", [rect([210, 120])], [-135, -110])]),
+    ])
+    return obj("NoviceGuide", [stretch()], None, [tip, buy, column, guide_finger()])
+
+
 # ---- the overlay over the board ("/GameCanvas") ----
 #
 # A world-space holder lying flat on the board: Euler (90, 0, 0) and 1000 canvas units to a world
@@ -377,6 +426,7 @@ FILES = {
     "tip_net_error.json": tip_network_error,
     "hud_fly.json": fly_effects,
     "pop_champions.json": pop_champions,
+    "novice_guide.json": novice_guide,
 }
 
 

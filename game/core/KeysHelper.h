@@ -38,6 +38,9 @@ struct KeysHelper {
     // The display name the backend accepted for this installation; empty: none set yet.
     static constexpr std::string_view KEY_UserPlayFabName = "userplayfabname";
 
+    // The tutorial's completed steps, a JSON array of step values in completion order.
+    static constexpr std::string_view KEY_NoviceGuidance = "noviceguidance";
+
     // Where an unreadable stored text is kept (key + this suffix) before it is overwritten.
     static constexpr std::string_view DamagedSuffix = "_damaged";
 };

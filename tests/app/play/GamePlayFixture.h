@@ -25,7 +25,13 @@ protected:
         ASSERT_TRUE(parsed) << error;
         GameSessionDesc desc;
         desc.memoryStore = true;
-        desc.prefs = parsed->prefs;
+        // A player past the tutorial, unless the test plays the tutorial; the script's own prefs
+        // come after and win.
+        if (tutorialDone) desc.prefs.push_back(Command{.kind = Command::Kind::Pref,
+                                                       .prefType = "text",
+                                                       .key = "noviceguidance",
+                                                       .value = "[20]"});
+        desc.prefs.insert(desc.prefs.end(), parsed->prefs.begin(), parsed->prefs.end());
         session = std::make_unique<GameSession>(std::move(desc));
         ASSERT_TRUE(session->Start(error)) << error;
         host = std::make_unique<GameScenarioHost>(session->GetRuntime());
@@ -48,6 +54,8 @@ protected:
     game::MyTest& Driver() { return *game::MyTest::Instance(); }
     std::array<int, 3> Slots() { return Model().notMapBlockKeys; }
 
+    // Whether the player has finished the tutorial (so the main display is shown from the start).
+    bool tutorialDone = true;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<GameScenarioHost> host;
     Script script;
