@@ -4,7 +4,9 @@
 #include "game/board/BoardHooks.h"
 #include "game/champions/ChampionsRankDataManager.h"
 #include "game/champions/PopChampionsUICtrl.h"
+#include "game/play/PlayHooks.h"
 #include "game/play/RobotFingerManager.h"
+#include "game/tutorial/NoviceGuidanceManager.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/MoneyUIUpManager.h"
 #include "game/ui/PopAdMaxBlocksUICtrl.h"
@@ -41,6 +43,16 @@ void WireScreens(UiHooks& hooks) {
     hooks.RegisterChampionsRankChangeCall = [](UiHooks::RankListener listener) {
         ChampionsRankDataManager::Instance().RegisterChampionsRankChangeCall(std::move(listener));
     };
+    hooks.InitNoviceGuidance = [](engine::Vector2 screenSize, engine::SceneObject* guide,
+                                  engine::SceneObject* mask) {
+        NoviceGuidanceManager::Instance().InitUI(screenSize, guide, mask);
+    };
+}
+
+void WireDriver(PlayHooks& hooks) {
+    hooks.TutorialInit = [] { NoviceGuidanceManager::Instance().Init(); };
+    hooks.IsInGuide = [] { return NoviceGuidanceManager::Instance().InGuide(); };
+    hooks.StartGuide = [] { NoviceGuidanceManager::Instance().StartGuide(); };
 }
 
 }  // namespace
@@ -48,6 +60,7 @@ void WireScreens(UiHooks& hooks) {
 void InstallGameWiring() {
     WireBoard(BoardHooks::Get());
     WireScreens(UiHooks::Get());
+    WireDriver(PlayHooks::Get());
 }
 
 }  // namespace game

@@ -23,7 +23,7 @@
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
 #include "game/foundation/StringUtils.h"
-#include "game/ui/AnimationCall.h"
+#include "game/foundation/AnimationCall.h"
 #include "game/ui/GameBaseBtn.h"
 #include "game/ui/MainUICtrl.h"
 
@@ -196,7 +196,7 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
     uiReady_ = true;
 
     UserInfo& user = UserInfo::GetInstance();
-    user.RegisterCoinChange([this](float userCoin) { OnUserCoinChange(userCoin); });
+    user.RegisterCoinChange([this](double userCoin) { OnUserCoinChange(userCoin); });
     user.RegisterCmnCoinBuyBlockCountChangeCall([this] { OnCmnMoneyBuyBlockCountChange(); });
     // The face also follows the waiting slots, so the button never looks usable with every slot
     // taken. Only the face: a step that waits for enough coins waits for a coin change.
@@ -362,7 +362,7 @@ void NoviceGuidanceManager::ClickMoneyBlock() {
     // Without a free slot the block would have nowhere to go: nothing is paid or counted.
     if (!model.NotInMapCanAdd()) return;
     UserInfo& user = UserInfo::GetInstance();
-    if (!user.CoinCost(static_cast<float>(moneyBlockCost))) return;
+    if (!user.CoinCost(static_cast<double>(moneyBlockCost))) return;
     user.CmnCoinBuyBlockCountChange();
     model.ClickNotMoneyAddBlock(1);
     // A copy: the call may open the next step, which replaces it.
@@ -375,19 +375,23 @@ void NoviceGuidanceManager::SetMoneyBlockCost() {
 
 void NoviceGuidanceManager::SetMoneyBlockCost(std::int32_t cost) {
     moneyBlockCost = cost;
-    if (cost == 0)
+    if (cost == 0) {
         moneyBlockBtn->SetTitle("FREE");
-    else
-        moneyBlockBtn->SetTitle(NumberExpand::ToStandardString(static_cast<int>(cost), false));
+    } else {
+        // Written as every coin amount is, like the main display's own buy button.
+        std::string title = "$";
+        title += NumberExpand::ToStandardString(static_cast<int>(cost), false);
+        moneyBlockBtn->SetTitle(title);
+    }
     CheckMoneyBlockBtnEnable(UserInfo::GetInstance().Coin());
 }
 
-void NoviceGuidanceManager::RefreshMoneyBlockBtnFace(float userCoin) {
+void NoviceGuidanceManager::RefreshMoneyBlockBtnFace(double userCoin) {
     moneyBlockBtn->SetEnable(GameModelManager::Instance().NotInMapCanAdd() &&
-                             userCoin >= static_cast<float>(moneyBlockCost));
+                             userCoin >= static_cast<double>(moneyBlockCost));
 }
 
-void NoviceGuidanceManager::CheckMoneyBlockBtnEnable(float userCoin) {
+void NoviceGuidanceManager::CheckMoneyBlockBtnEnable(double userCoin) {
     RefreshMoneyBlockBtnFace(userCoin);
     if (moneyBlockBtn->Enable() && OnMoneyEnoughCall) {
         // Taken out first: the call opens the next step, which may set a new one.
@@ -397,7 +401,7 @@ void NoviceGuidanceManager::CheckMoneyBlockBtnEnable(float userCoin) {
     }
 }
 
-void NoviceGuidanceManager::OnUserCoinChange(float userCoin) {
+void NoviceGuidanceManager::OnUserCoinChange(double userCoin) {
     CheckMoneyBlockBtnEnable(userCoin);
 }
 

@@ -67,7 +67,7 @@ public:
     // The tutorial buy button: with a free waiting slot and enough coins, pays and adds a block of value 1.
     void ClickMoneyBlock();
 
-    void CheckMoneyBlockBtnEnable(float userCoin);
+    void CheckMoneyBlockBtnEnable(double userCoin);
     void SetMoneyBlockCost();
     void SetMoneyBlockCost(std::int32_t cost);
     void SetMask(NoviceGuidance step);
@@ -111,9 +111,9 @@ public:
 private:
     void DataInit();
     bool IsCompleted(NoviceGuidance step) const;
-    void OnUserCoinChange(float userCoin);
+    void OnUserCoinChange(double userCoin);
     void OnCmnMoneyBuyBlockCountChange();
-    void RefreshMoneyBlockBtnFace(float userCoin);
+    void RefreshMoneyBlockBtnFace(double userCoin);
     void PlayFingerClick();
     void OnFingerClickEnd();
     void OnFingerPassEnd();
