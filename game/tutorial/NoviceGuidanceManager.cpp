@@ -19,11 +19,11 @@
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
 #include "game/core/UserInfo.h"
+#include "game/foundation/AnimationCall.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
 #include "game/foundation/StringUtils.h"
-#include "game/foundation/AnimationCall.h"
 #include "game/ui/GameBaseBtn.h"
 #include "game/ui/MainUICtrl.h"
 
@@ -106,7 +106,8 @@ void NoviceGuidanceManager::DataInit() {
         } else {
             for (const nlohmann::json& item : parsed) {
                 // Unsigned values above the signed range are no step either.
-                if (item.is_number_unsigned() && item.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+                if (item.is_number_unsigned() &&
+                    item.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
                     continue;
                 std::int64_t value = item.get<std::int64_t>();
                 if (!IsKnownStep(value)) continue;
@@ -132,8 +133,9 @@ void NoviceGuidanceManager::AddGuideStep(NoviceGuidance step) {
     noviceGuidancesSteps.push_back(static_cast<std::int32_t>(step));
     engine::PreferenceStore& store = Rt().Store();
     if (damaged_) {
-        store.SetString(StringUtils::ConnectString({KeysHelper::KEY_NoviceGuidance, KeysHelper::DamagedSuffix}),
-                        damagedText_);
+        store.SetString(
+            StringUtils::ConnectString({KeysHelper::KEY_NoviceGuidance, KeysHelper::DamagedSuffix}),
+            damagedText_);
         damaged_ = false;
         damagedText_.clear();
     }
@@ -436,7 +438,8 @@ engine::Vector2 NoviceGuidanceManager::FirstWaitingBlockPos() const {
 void NoviceGuidanceManager::SetGuideFinger(engine::Vector2 targetPos) {
     StopGuideFingerMove();
     if (guideFingerTrans)
-        guideFingerTrans->SetLocalPosition({targetPos.x + GuideFingerOffest.x, targetPos.y + GuideFingerOffest.y, 0});
+        guideFingerTrans->SetLocalPosition(
+            {targetPos.x + GuideFingerOffest.x, targetPos.y + GuideFingerOffest.y, 0});
     PlayFingerClick();
 }
 
@@ -465,9 +468,9 @@ void NoviceGuidanceManager::StartGuideFingerMove() {
     if (!guideFingerTrans) return;
     // The start object may have gone (merged away, say): the step's own start takes its place.
     if (!guideFingerStartTarget) guideFingerStartTarget = SlideStartFallback();
-    engine::Vector2 start =
-        guideFingerStartTarget ? GetScreenPos(guideFingerStartTarget->Position()) + GuideFingerOffest
-                               : guideFingerEndPos;
+    engine::Vector2 start = guideFingerStartTarget
+                                ? GetScreenPos(guideFingerStartTarget->Position()) + GuideFingerOffest
+                                : guideFingerEndPos;
     guideFingerTrans->SetLocalPosition({start.x, start.y, 0});
     engine::TweenSystem& tweens = Rt().Tweens();
     tweens.Kill(fingerMove_);

@@ -33,12 +33,15 @@ class GameBaseBtn;
 
 class NoviceGuidanceManager {
 public:
-    static constexpr std::array<NoviceGuidance, 9> GuideStepsOrders{
-        NoviceGuidance::FreeBuyBlock1,        NoviceGuidance::DragBlock1ToMachine,
-        NoviceGuidance::ClickBlock1EarnFaster, NoviceGuidance::MoneyBuyBlock1,
-        NoviceGuidance::DragMachineBlock1ToMerge, NoviceGuidance::DragBlock2ToMachine,
-        NoviceGuidance::ClickBlock2EarnFaster, NoviceGuidance::OpenChampionsRank,
-        NoviceGuidance::Completed};
+    static constexpr std::array<NoviceGuidance, 9> GuideStepsOrders{NoviceGuidance::FreeBuyBlock1,
+                                                                    NoviceGuidance::DragBlock1ToMachine,
+                                                                    NoviceGuidance::ClickBlock1EarnFaster,
+                                                                    NoviceGuidance::MoneyBuyBlock1,
+                                                                    NoviceGuidance::DragMachineBlock1ToMerge,
+                                                                    NoviceGuidance::DragBlock2ToMachine,
+                                                                    NoviceGuidance::ClickBlock2EarnFaster,
+                                                                    NoviceGuidance::OpenChampionsRank,
+                                                                    NoviceGuidance::Completed};
     // Added to every finger position (canvas units).
     static constexpr engine::Vector2 GuideFingerOffest{27, 0};
     // Seconds per pass of the drag hint.

@@ -9,6 +9,8 @@
 #include "app/GameSession.h"
 #include "app/scenario/GameScenarioHost.h"
 #include "app/scenario/ScenarioPlayer.h"
+#include "engine/core/Platform.h"
+#include "engine/store/PreferenceStore.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
@@ -25,12 +27,13 @@ protected:
         ASSERT_TRUE(parsed) << error;
         GameSessionDesc desc;
         desc.memoryStore = true;
+        desc.runtime.store = std::move(store);
+        desc.runtime.platform = std::make_unique<engine::HeadlessPlatform>(screenSize);
         // A player past the tutorial, unless the test plays the tutorial; the script's own prefs
         // come after and win.
-        if (tutorialDone) desc.prefs.push_back(Command{.kind = Command::Kind::Pref,
-                                                       .prefType = "text",
-                                                       .key = "noviceguidance",
-                                                       .value = "[20]"});
+        if (tutorialDone)
+            desc.prefs.push_back(Command{
+                .kind = Command::Kind::Pref, .prefType = "text", .key = "noviceguidance", .value = "[20]"});
         desc.prefs.insert(desc.prefs.end(), parsed->prefs.begin(), parsed->prefs.end());
         session = std::make_unique<GameSession>(std::move(desc));
         ASSERT_TRUE(session->Start(error)) << error;
@@ -54,6 +57,9 @@ protected:
     game::MyTest& Driver() { return *game::MyTest::Instance(); }
     std::array<int, 3> Slots() { return Model().notMapBlockKeys; }
 
+    // The window in pixels, and the saved state to start from (a fresh memory store when empty).
+    engine::Vector2 screenSize{1080, 1920};
+    std::unique_ptr<engine::PreferenceStore> store;
     // Whether the player has finished the tutorial (so the main display is shown from the start).
     bool tutorialDone = true;
     std::unique_ptr<GameSession> session;

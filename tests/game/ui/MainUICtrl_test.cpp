@@ -66,8 +66,8 @@ TEST(HudSceneTest, EveryObjectTheScreensLookUpExists) {
         for (const char* part : {"Normal/click", "Disable/click", "Title"})
             EXPECT_NE(run.Ui(std::string(button) + "/" + part), nullptr) << button << "/" << part;
     EXPECT_NE(run.runtime.GetWorld().Find("/GameCanvas"), nullptr);
-    // Dialogs wait hidden for their controllers.
-    for (const char* dialog : {"Pop/PopTools", "Pop/Setting", "Tip/NetError", "Tip/HavingFun"})
+    // Dialogs and the tutorial's layer wait hidden for their controllers.
+    for (const char* dialog : {"Pop/PopTools", "Pop/Setting", "Tip/NetError", "Tip/HavingFun", "NoviceGuide"})
         EXPECT_FALSE(run.Ui(dialog)->ActiveSelf()) << dialog;
 
     run.Start();
