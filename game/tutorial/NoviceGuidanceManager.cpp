@@ -7,6 +7,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/WallClock.h"
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/board/GameMergeAfterManager.h"
 #include "game/board/GameModelManager.h"
+#include "game/core/DamagedValues.h"
 #include "game/core/GameZone.h"
 #include "game/core/KeysHelper.h"
 #include "game/core/UserInfo.h"
@@ -85,37 +87,40 @@ void NoviceGuidanceManager::DataInit() {
     if (loaded_) return;
     loaded_ = true;
     noviceGuidancesSteps.clear();
-    std::string text = Rt().Store().GetString(KeysHelper::KEY_NoviceGuidance, "");
-    if (!text.empty()) {
-        nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-        bool ok = parsed.is_array();
+    engine::PreferenceStore& store = Rt().Store();
+    const std::string_view key = KeysHelper::KEY_NoviceGuidance;
+    engine::PrefType type = store.TypeOf(key);
+    std::string text = type == engine::PrefType::String ? store.GetString(key, "") : std::string();
+    nlohmann::json parsed;
+    // Absent or empty: nothing done yet. A number stored under the key is as unusable as bad text.
+    bool ok = type == engine::PrefType::None || (type == engine::PrefType::String && text.empty());
+    if (!ok && type == engine::PrefType::String) {
+        parsed = nlohmann::json::parse(text, nullptr, false);
+        ok = parsed.is_array();
         if (ok)
             for (const nlohmann::json& item : parsed)
                 if (!item.is_number_integer()) {
                     ok = false;
                     break;
                 }
-        if (!ok) {
-            // Read as nothing done; the text itself is kept aside at the first save.
-            damaged_ = true;
-            damagedText_ = std::move(text);
-            engine::Log::Warning(StringUtils::ConnectString(
-                {"NoviceGuidanceManager: stored \"", KeysHelper::KEY_NoviceGuidance,
-                 "\" is not a JSON array of integers; kept under \"", KeysHelper::KEY_NoviceGuidance,
-                 KeysHelper::DamagedSuffix, "\""}));
-        } else {
-            for (const nlohmann::json& item : parsed) {
-                // Unsigned values above the signed range are no step either.
-                if (item.is_number_unsigned() &&
-                    item.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
-                    continue;
-                std::int64_t value = item.get<std::int64_t>();
-                if (!IsKnownStep(value)) continue;
-                auto step = static_cast<std::int32_t>(value);
-                if (std::find(noviceGuidancesSteps.begin(), noviceGuidancesSteps.end(), step) ==
-                    noviceGuidancesSteps.end())
-                    noviceGuidancesSteps.push_back(step);
-            }
+    }
+    if (!ok) {
+        // Read as nothing done; the value stays in the store until the first save keeps it aside.
+        damaged_ = true;
+        engine::Log::Warning(StringUtils::ConnectString({"NoviceGuidanceManager: stored \"", key,
+                                                         "\" is not a JSON array of integers; kept under \"",
+                                                         DamagedValues::CopiesKey(key), "\""}));
+    } else if (parsed.is_array()) {
+        for (const nlohmann::json& item : parsed) {
+            // Unsigned values above the signed range are no step either.
+            if (item.is_number_unsigned() && item.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+                continue;
+            std::int64_t value = item.get<std::int64_t>();
+            if (!IsKnownStep(value)) continue;
+            auto step = static_cast<std::int32_t>(value);
+            if (std::find(noviceGuidancesSteps.begin(), noviceGuidancesSteps.end(), step) ==
+                noviceGuidancesSteps.end())
+                noviceGuidancesSteps.push_back(step);
         }
     }
     isInGuide = !IsCompleted(NoviceGuidance::Completed);
@@ -133,11 +138,10 @@ void NoviceGuidanceManager::AddGuideStep(NoviceGuidance step) {
     noviceGuidancesSteps.push_back(static_cast<std::int32_t>(step));
     engine::PreferenceStore& store = Rt().Store();
     if (damaged_) {
-        store.SetString(
-            StringUtils::ConnectString({KeysHelper::KEY_NoviceGuidance, KeysHelper::DamagedSuffix}),
-            damagedText_);
+        // Nothing else writes this key: the store still holds the value as it was found.
         damaged_ = false;
-        damagedText_.clear();
+        DamagedValues::KeepAside(store, KeysHelper::KEY_NoviceGuidance,
+                                 engine::WallClock::Current().NowUtcMilliseconds());
     }
     nlohmann::json array = nlohmann::json::array();
     for (std::int32_t value : noviceGuidancesSteps) array.push_back(value);

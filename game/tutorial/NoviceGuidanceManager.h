@@ -129,9 +129,8 @@ private:
     NoviceGuidance currentStep_ = NoviceGuidance::None;
     std::vector<std::int32_t> noviceGuidancesSteps;
     bool isInGuide = false;
-    // The unreadable saved text, kept aside before the first save replaces it.
+    // The stored value was unusable; it is kept aside before the first save replaces it.
     bool damaged_ = false;
-    std::string damagedText_;
 
     float scaleHeightMultiple = 1;
     engine::Camera* mainCamera = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/board/BlockInfo.h"
+#include "game/champions/ChampionsRankDataManager.h"
 #include "game/tutorial/NoviceGuidanceManager.h"
 #include "game/ui/MainUICtrl.h"
 #include "tests/app/play/GamePlayFixture.h"
@@ -49,8 +50,15 @@ protected:
     std::string Saved() { return Runtime().Store().GetString("noviceguidance", "<none>"); }
     nlohmann::json DumpedTutorial() { return nlohmann::json::parse(DumpState(Runtime()))["tutorial"]; }
 
-    // The leaderboard data arrives: the HUD's rank badge shows and accepts presses.
-    void RankDataArrives() { game::MainUICtrl::Instance().ChampionsDataStateCall(true); }
+    // Both leaderboard lists come back from the backend: the HUD's rank badge shows and accepts presses.
+    void RankDataArrives() {
+        using Entry = game::ChampionsRankDataManager::Entry;
+        const game::ChampionsRankDataManager::EntryList rows = {
+            Entry{"Ann", "A1", 0, 900000}, Entry{"Bob", "B2", 1, 5000}, Entry{"Cyd", "C3", 2, 1000}};
+        game::ChampionsRankDataManager& ranks = game::ChampionsRankDataManager::Instance();
+        ranks.OnRankForwardData(rows, nullptr);
+        ranks.OnRankRoundSelfData(rows, nullptr);
+    }
 
     // Leaves and starts again on what was saved.
     void Restart(const std::string& script = "") {
@@ -144,6 +152,8 @@ TEST_F(TutorialTest, NewPlayerIsLedThroughEveryStepAndNeverAgain) {
     RankDataArrives();
     Play("tap ui MainUI/RightTop/ChampionsBtn\nwait 5");
     EXPECT_EQ(Saved(), "[1,2,3,4,5,6,7,8,20]");
+    // The leaderboard it asked for is open.
+    EXPECT_TRUE(Shown("Pop/Champions"));
     EXPECT_TRUE(Shown("Main"));
     EXPECT_FALSE(Shown("NoviceGuide"));
     EXPECT_FALSE(Shown("MainUI/Mask"));
@@ -294,11 +304,12 @@ TEST_F(TutorialTest, LeavingDuringTheMergeStepResumesThere) {
 }
 
 TEST_F(TutorialTest, SavedStepsDecideWhereTheTutorialResumes) {
+    using Json = nlohmann::json;
     struct Case {
         const char* what;
-        const char* saved;
-        int step;             // opened at start
-        const char* damaged;  // kept aside once the next step is saved; null: nothing kept
+        Json saved;  // a string is stored as text, a number as an int; null: nothing stored
+        int step;    // opened at start
+        Json kept;   // the copy kept aside once the next step is saved; null: none
     };
     const Case cases[] = {
         {"nothing saved", nullptr, 1, nullptr},
@@ -306,15 +317,17 @@ TEST_F(TutorialTest, SavedStepsDecideWhereTheTutorialResumes) {
         {"the first step not saved, whatever the order", "[3,1]", 2, nullptr},
         {"unknown numbers and duplicates are ignored", "[1,1,9,0,-3,21]", 2, nullptr},
         {"all eight but the end: only the end is recorded", "[1,2,3,4,5,6,7,8]", 20, nullptr},
-        {"not JSON", "1,2,3", 1, "1,2,3"},
-        {"not a list", "{\"steps\":[1]}", 1, "{\"steps\":[1]}"},
-        {"a text in the list", "[1,\"2\"]", 1, "[1,\"2\"]"},
-        {"a fraction in the list", "[1,2.5]", 1, "[1,2.5]"},
+        {"not JSON", "1,2,3", 1, {{"type", "text"}, {"value", "1,2,3"}}},
+        {"not a list", "{\"steps\":[1]}", 1, {{"type", "text"}, {"value", "{\"steps\":[1]}"}}},
+        {"a text in the list", "[1,\"2\"]", 1, {{"type", "text"}, {"value", "[1,\"2\"]"}}},
+        {"a fraction in the list", "[1,2.5]", 1, {{"type", "text"}, {"value", "[1,2.5]"}}},
+        {"a number instead of the list", 7, 1, {{"type", "int"}, {"value", 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto saved = std::make_unique<engine::MemoryPreferenceStore>();
-        if (c.saved) saved->SetString("noviceguidance", c.saved);
+        if (c.saved.is_string()) saved->SetString("noviceguidance", c.saved.get<std::string>());
+        if (c.saved.is_number()) saved->SetInt("noviceguidance", c.saved.get<int>());
         store = std::move(saved);
         Boot("wait 2");
         EXPECT_EQ(OpenStep(), c.step);
@@ -326,8 +339,15 @@ TEST_F(TutorialTest, SavedStepsDecideWhereTheTutorialResumes) {
         if (c.step == 20) {
             EXPECT_EQ(Saved(), "[1,2,3,4,5,6,7,8,20]");
         }
-        EXPECT_EQ(Runtime().Store().GetString("noviceguidance_damaged", "<none>"),
-                  c.damaged ? c.damaged : "<none>");
+        std::string copies = Runtime().Store().GetString("noviceguidance_damaged", "");
+        if (c.kept.is_null()) {
+            EXPECT_EQ(copies, "");
+        } else {
+            Json kept = Json::parse(copies, nullptr, false);
+            ASSERT_TRUE(kept.is_array() && kept.size() == 1) << copies;
+            EXPECT_EQ(kept[0]["type"], c.kept["type"]);
+            EXPECT_EQ(kept[0]["value"], c.kept["value"]);
+        }
         host.reset();
         session.reset();
     }
