@@ -89,8 +89,8 @@ void ChampionsRankDataManager::GetRankForwardData(RowsCall call) {
             forwardFailures_ = 0;
             OnRankForwardData(std::move(rows), call);
         },
-        [this, call] { RetryFetch(forwardFailures_, [this, call] { GetRankForwardData(call); }); }, -1, 0,
-        ForwardFetchCount);
+        [this, call] { RetryAfterPause(forwardFailures_, [this, call] { GetRankForwardData(call); }); }, -1,
+        0, ForwardFetchCount);
 }
 
 void ChampionsRankDataManager::GetRankRoundSelfData(RowsCall call) {
@@ -100,7 +100,7 @@ void ChampionsRankDataManager::GetRankRoundSelfData(RowsCall call) {
             aroundFailures_ = 0;
             OnRankRoundSelfData(std::move(rows), call);
         },
-        [this, call] { RetryFetch(aroundFailures_, [this, call] { GetRankRoundSelfData(call); }); },
+        [this, call] { RetryAfterPause(aroundFailures_, [this, call] { GetRankRoundSelfData(call); }); },
         AroundFetchCount, -1);
 }
 
@@ -121,15 +121,15 @@ void ChampionsRankDataManager::OnRankRoundSelfData(EntryList rows, const RowsCal
     NotifyDataState();
 }
 
-void ChampionsRankDataManager::RetryFetch(int& failures, std::function<void()> fetch) {
+void ChampionsRankDataManager::RetryAfterPause(int& failures, std::function<void()> retry) {
     ++failures;
     float pause = FirstFetchRetrySeconds;
     for (int i = 1; i < failures && pause < LongestFetchRetrySeconds; ++i) pause *= 2;
     pause = std::min(pause, LongestFetchRetrySeconds);
     if (CoroutineUtils* scheduler = CoroutineUtils::Instance())
-        scheduler->Delay(pause, std::move(fetch));
+        scheduler->Delay(pause, std::move(retry));
     else
-        fetch();
+        retry();
 }
 
 void ChampionsRankDataManager::ClearForwardRankData() {
@@ -169,6 +169,7 @@ void ChampionsRankDataManager::UpdateServer() {
         &serverDataDic,
         [this] {
             dataUpdating = false;
+            uploadFailures_ = 0;
             // Around first, then forward: the listeners hear false twice, the fetches run side by side.
             ClearAroundRankData();
             GetRankRoundSelfData(nullptr);
@@ -177,8 +178,11 @@ void ChampionsRankDataManager::UpdateServer() {
         },
         [this] {
             dataUpdating = false;
-            // Sends again only when the total has moved meanwhile; otherwise the next regular attempt.
-            UpdateServer();
+            // Sends again, after a pause that grows while the backend keeps failing, only when the
+            // total has moved meanwhile; otherwise the next attempt is the regular one.
+            RetryAfterPause(uploadFailures_, [this] {
+                if (!dataUpdating && SelfStatValue() != oldServerData) UpdateServer();
+            });
         });
 }
 

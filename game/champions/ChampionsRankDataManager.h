@@ -41,8 +41,8 @@ public:
     static constexpr const char* StatisticName = "champions";
     static constexpr int ForwardFetchCount = 3;
     static constexpr int AroundFetchCount = 10;
-    // A fetch that failed is sent again after this pause, doubled with each failure in a row up to the
-    // longest, so a backend that is down is not asked every frame.
+    // A fetch or an upload that failed is tried again after this pause, doubled with each failure in a
+    // row up to the longest, so a backend that is down is not asked every frame.
     static constexpr float FirstFetchRetrySeconds = 0.5f;
     static constexpr float LongestFetchRetrySeconds = 5.0f;
 
@@ -108,11 +108,12 @@ public:
 private:
     void NotifyDataState();
     void NotifyRankChange(int changeState, int rank);
-    void RetryFetch(int& failures, std::function<void()> fetch);
+    void RetryAfterPause(int& failures, std::function<void()> retry);
     static void BlankRows(EntryList& rows, int count);
 
     int forwardFailures_ = 0;
     int aroundFailures_ = 0;
+    int uploadFailures_ = 0;
 };
 
 }  // namespace game

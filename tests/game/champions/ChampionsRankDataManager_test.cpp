@@ -199,7 +199,7 @@ TEST(ChampionsRankTest, UploadThenBothFetchesThenEveryThirtySecondsOnlyWhenTheTo
     EXPECT_EQ(rig.Uploads(), (std::vector<int>{5000, 6000}));
 }
 
-TEST(ChampionsRankTest, AFailedUploadSendsAgainAtOnceOnlyWhenTheTotalMoved) {
+TEST(ChampionsRankTest, AFailedUploadIsSentAgainAfterAPauseOnlyWhenTheTotalMoved) {
     ChampionsRig rig;
     rig.LogIn();
     rig.SetTotal(5000);
@@ -208,12 +208,21 @@ TEST(ChampionsRankTest, AFailedUploadSendsAgainAtOnceOnlyWhenTheTotalMoved) {
     rig.SetTotal(5100);  // earned while the upload is on its way
     rig.http.QueueResponse(ChampionsRig::Url("UpdatePlayerStatistics"), ChampionsRig::Refused());
     rig.Frames(1);
+    EXPECT_FALSE(ranks.dataUpdating) << "the countdowns run again";
+    rig.Frames(27);
+    EXPECT_EQ(rig.Uploads(), std::vector<int>{5000}) << "not before the pause (0.5 s)";
+    rig.Frames(4);
     EXPECT_EQ(rig.Uploads(), (std::vector<int>{5000, 5100}));
+
+    // Refused again with the total unchanged: nothing more until the regular attempt.
     rig.http.QueueResponse(ChampionsRig::Url("UpdatePlayerStatistics"), ChampionsRig::Refused());
     rig.Frames(1);
-    EXPECT_EQ(rig.Uploads(), (std::vector<int>{5000, 5100})) << "the same value is not sent again at once";
-    EXPECT_FALSE(ranks.dataUpdating);
+    rig.Frames(300);
+    EXPECT_EQ(rig.Uploads(), (std::vector<int>{5000, 5100}));
     EXPECT_EQ(rig.CountTo("GetLeaderboard"), 0) << "no fetch after a failed upload";
+    rig.SetTotal(5200);
+    rig.Frames(30 * 60);
+    EXPECT_EQ(rig.Uploads(), (std::vector<int>{5000, 5100, 5200}));
 }
 
 TEST(ChampionsRankTest, ATotalBeyond32BitsIsUploadedAndComparedAsTheLargest32BitValue) {
