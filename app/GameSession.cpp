@@ -1,17 +1,26 @@
 #include "app/GameSession.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "app/SessionFrames.h"
+#include "backend/BackendServer.h"
 #include "engine/core/Log.h"
+#include "engine/core/WallClock.h"
+#include "engine/net/CurlHttpClient.h"
 #include "engine/resources/SceneManager.h"
 #include "engine/store/DataDirectory.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
 #include "game/core/GameSettings.h"
 #include "game/foundation/CoroutineUtils.h"
-#include "game/session/AppLifecycle.h"
+#include "game/services/PlayFabSDK.h"
+#include "game/services/SDKConfig.h"
 #include "game/session/GameComponents.h"
 #include "game/session/GameWiring.h"
+#include "game/session/Launcher.h"
 #include "game/ui/FlowLightShader.h"
 #include "sdk/analytics/FacebookSdk.h"
 #include "sdk/device/DeviceBridge.h"
@@ -20,22 +29,71 @@
 
 namespace quorbital {
 
-GameSession::GameSession(GameSessionDesc desc) {
-    dataDir_ = engine::ResolveDataDirectory(desc.dataDir, AppName);
-    engine::RuntimeDesc rd = std::move(desc.runtime);
+namespace {
+
+bool IsLoopbackHost(const std::string& host) {
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+bool GameSession::CheckBackendUrl(const std::string& url, std::string& why) {
+    const bool https = url.rfind("https://", 0) == 0;
+    const bool http = url.rfind("http://", 0) == 0;
+    if (!https && !http) {
+        why = "the backend URL must start with http:// or https://";
+        return false;
+    }
+    const std::string rest = url.substr(https ? 8 : 7);
+    const std::string authority = rest.substr(0, rest.find('/'));
+    std::string host = authority;
+    if (!host.empty() && host[0] == '[') {
+        host = host.substr(0, host.find(']') + 1);
+    } else if (size_t colon = host.find(':'); colon != std::string::npos) {
+        host = host.substr(0, colon);
+    }
+    if (host.empty() || authority.find('@') != std::string::npos) {
+        why = "the backend URL has no host";
+        return false;
+    }
+    if (!https && !IsLoopbackHost(host)) {
+        why = "a backend on another machine must be reached over https://";
+        return false;
+    }
+    return true;
+}
+
+GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
+    dataDir_ = engine::ResolveDataDirectory(desc_.dataDir, AppName);
+    engine::RuntimeDesc rd = std::move(desc_.runtime);
     if (rd.store)
         ;  // the caller's own store
-    else if (desc.memoryStore)
+    else if (desc_.memoryStore)
         rd.store = std::make_unique<engine::MemoryPreferenceStore>();
     else
         rd.store = std::make_unique<engine::SqlitePreferenceStore>(
             engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});
+    if (!rd.http && desc_.boot) rd.http = std::make_unique<engine::CurlHttpClient>();
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
+
+    if (desc_.nowMs) {
+        // A set wall clock that moves with game time, so a run is the same every time.
+        engine::ManualWallClock& clock = engine::InstallManualWallClock(*runtime_);
+        const std::int64_t start = *desc_.nowMs;
+        clock.SetUtcMilliseconds(start);
+        engine::Runtime* runtime = runtime_.get();
+        runtime_->AddFramePoll([&clock, runtime, start] {
+            clock.SetUtcMilliseconds(start + std::llround(runtime->Clock().Time() * 1000.0));
+        });
+    }
 
     std::string settingsError;
     game::GameSettings settings = game::GameSettings::Load(dataDir_, settingsError);
     if (!settingsError.empty()) engine::Log::Warning(settingsError);
+    if (!desc_.backendUrl.empty()) settings.backendUrl = desc_.backendUrl;
+    backendUrl_ = settings.backendUrl;
     runtime_->Install(std::make_unique<game::GameSettings>(settings));
+    runtime_->Install(std::make_unique<SessionFrames>());
     // The installation's device id lives with its other files; a memory-only run keeps the fixed one.
     if (!desc.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
     // So do the analytics logs, the push token and the push inbox; a memory-only run keeps the
@@ -45,9 +103,10 @@ GameSession::GameSession(GameSessionDesc desc) {
         sdk::FirebaseApp::Instance().Log().SetFile(dataDir_ + "/analytics/firebase.jsonl");
         sdk::FirebaseMessaging::Instance().SetDataDirectory(dataDir_);
     }
+    if (!desc_.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
 
     engine::PreferenceStore& store = runtime_->Store();
-    for (const Command& p : desc.prefs) {
+    for (const Command& p : desc_.prefs) {
         if (p.prefType == "int")
             store.SetInt(p.key, std::atoi(p.value.c_str()));
         else if (p.prefType == "float")
@@ -60,16 +119,93 @@ GameSession::GameSession(GameSessionDesc desc) {
         engine::Log::Warning("the flowing-light shader did not build; its materials draw unlit");
 }
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession() {
+    // The game goes first: its requests are dropped with the runtime, then the server ends.
+    runtime_.reset();
+    if (backend_) backend_->Stop();
+    backend_.reset();
+    if (temporaryBackendDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(backendDataDir_, ec);
+    }
+}
+
+bool GameSession::StartEmbeddedBackend(std::string& error) {
+    if (desc_.memoryStore) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorbital-backend-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot make a folder for the local backend server";
+            return false;
+        }
+        backendDataDir_ = pattern;
+        temporaryBackendDir_ = true;
+    } else {
+        backendDataDir_ = dataDir_ + "/backend";
+    }
+    backend_ = std::make_unique<backend::BackendServer>();
+    if (!SetBackendUp(true, error)) {
+        backend_.reset();
+        error = "the local backend server cannot start: " + error;
+        return false;
+    }
+    backendUrl_ = backend_->Url();
+    return true;
+}
+
+bool GameSession::SetBackendUp(bool up, std::string& why) {
+    if (!backend_) {
+        why = "the game runs no backend server of its own (--backend points elsewhere)";
+        return false;
+    }
+    if (!up) {
+        backend_->Stop();
+        return true;
+    }
+    backend::BackendOptions options;
+    options.host = "127.0.0.1";
+    options.port = backendPort_;  // 0 the first time: a free port; the same one when it comes back
+    options.dataDir = backendDataDir_;
+    options.titleId = std::string(game::SDKConfig::PLAYFAB_TITLEID);
+    options.threads = 2;
+    backend_->Stop();
+    if (!backend_->Start(options, &why)) return false;
+    backendPort_ = backend_->Port();
+    return true;
+}
 
 bool GameSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
-    // Before the scene, as a launcher would: the services in their order (backend, Facebook,
-    // Firebase, the ad network, simulated as the settings say), then the day check.
-    game::AppLifecycle::CreatePersistent(runtime_->GetWorld());
     game::InstallGameWiring();
-    if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
-    return true;
+    if (!desc_.boot) {
+        // The services start as the launcher starts them, without the loading screen and the login.
+        game::Launcher::CreateWithoutBootScene(runtime_->GetWorld());
+        if (!runtime_->Scenes().LoadScene("Game", &error)) return false;
+        runtime_->Get<SessionFrames>().gameSceneSince = 0;
+        return true;
+    }
+    if (backendUrl_.empty()) {
+        if (!StartEmbeddedBackend(error)) return false;
+    } else if (!CheckBackendUrl(backendUrl_, error)) {
+        error = "--backend " + backendUrl_ + ": " + error;
+        return false;
+    }
+    DeraZezuDOR::PlayFabSDK::GetInstance().SetBackendUrl(backendUrl_);
+    engine::Runtime* runtime = runtime_.get();
+    runtime_->Scenes().AddSceneLoadedListener([runtime](const std::string& scene) {
+        SessionFrames& frames = runtime->Get<SessionFrames>();
+        if (scene == "Game" && frames.gameSceneSince < 0)
+            frames.gameSceneSince = runtime->Clock().FrameCount();
+    });
+    return runtime_->Scenes().LoadScene("Boot", &error);
+}
+
+bool GameSession::InGameScene() {
+    return runtime_->Get<SessionFrames>().gameSceneSince >= 0;
+}
+
+std::int64_t GameSession::BootFrames() const {
+    const SessionFrames* frames = runtime_->Find<SessionFrames>();
+    return frames && frames->gameSceneSince > 0 ? frames->gameSceneSince : 0;
 }
 
 }  // namespace quorbital

@@ -1,13 +1,25 @@
 #pragma once
 // One run of the game: the runtime with its store and settings, the saved state a script asks for,
-// and the game scene with its driver. Both the headless runner and the window use it.
+// where the backend is, and the first scene. Both the headless runner and the window use it.
+//
+// A run as the programs make it (boot) opens the boot scene, which logs in and then lets the game
+// scene in. The backend is then either the URL given (--backend or the "backend.url" setting) or
+// the local backend server started inside this process on 127.0.0.1, on a free port, with its data
+// in the data directory's backend/ (a temporary folder for a memory-only run), rivals seeded.
+// Without boot (tests, benchmarks) the game scene opens at once and nothing logs in.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/scenario/Script.h"
 #include "engine/core/Runtime.h"
+
+namespace backend {
+class BackendServer;
+}
 
 namespace quorbital {
 
@@ -15,11 +27,14 @@ namespace quorbital {
 inline constexpr const char* AppName = "quorbital";
 
 struct GameSessionDesc {
-    std::string dataDir;         // empty: the default data directory
-    bool memoryStore = false;    // keep nothing (tests)
-    std::vector<Command> prefs;  // written before the game starts
-    // Platform, audio, haptics, HTTP and asset folder (null or empty: the headless defaults). The
-    // session adds the store unless one is given.
+    std::string dataDir;                // empty: the default data directory
+    bool memoryStore = false;           // keep nothing (tests, the demo)
+    std::vector<Command> prefs;         // written before the first scene starts
+    bool boot = false;                  // start at the boot scene and log in
+    std::string backendUrl;             // empty: the settings' URL, else the embedded server
+    std::optional<std::int64_t> nowMs;  // the wall clock at the start, in UTC milliseconds (then game time)
+    // Platform, audio, haptics, HTTP and asset folder (null or empty: the headless defaults; a boot
+    // run gets the real HTTP client). The session adds the store unless one is given.
     engine::RuntimeDesc runtime;
 };
 
@@ -28,15 +43,38 @@ public:
     explicit GameSession(GameSessionDesc desc);
     ~GameSession();
 
-    // Loads the game scene; false with a one-line reason when the scene data cannot be used.
+    // Opens the first scene (and starts the embedded backend); false with a one-line reason when the
+    // scene data cannot be used, the backend URL is not acceptable or the embedded server cannot run.
     bool Start(std::string& error);
 
     engine::Runtime& GetRuntime() { return *runtime_; }
     const std::string& DataDir() const { return dataDir_; }
+    const std::string& BackendUrl() const { return backendUrl_; }
+    bool HasEmbeddedBackend() const { return backend_ != nullptr; }
+
+    // The embedded server stops answering (connections are refused) or answers again, on the same
+    // port. False with a reason when there is no embedded server or it cannot start again.
+    bool SetBackendUp(bool up, std::string& why);
+
+    // True once the game scene is the active scene; the frame count when it became so.
+    bool InGameScene();
+    std::int64_t BootFrames() const;
+
+    // A backend URL is acceptable when it is http(s)://HOST[:PORT][/…] and, for a host other than
+    // loopback, HTTPS (whose certificate the HTTP client always checks).
+    static bool CheckBackendUrl(const std::string& url, std::string& why);
 
 private:
+    bool StartEmbeddedBackend(std::string& error);
+
+    GameSessionDesc desc_;
     std::string dataDir_;
+    std::string backendUrl_;
+    std::string backendDataDir_;
+    bool temporaryBackendDir_ = false;
+    int backendPort_ = 0;
     std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<backend::BackendServer> backend_;
 };
 
 }  // namespace quorbital

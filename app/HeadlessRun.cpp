@@ -1,16 +1,21 @@
 #include "app/HeadlessRun.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 
 #include "app/GameSession.h"
+#include "app/SessionFrames.h"
 #include "app/StateDump.h"
 #include "app/scenario/GameScenarioHost.h"
 #include "app/scenario/ScenarioPlayer.h"
+#include "engine/net/CurlHttpClient.h"
 #include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/UserInfo.h"
+#include "game/services/PlayFabSDK.h"
+#include "sdk/playfab/PlayFabClient.h"
 
 namespace quorbital {
 
@@ -19,6 +24,8 @@ namespace {
 // SIGINT or SIGTERM ends a long run the way closing the window does: after the current frame, with
 // the application's end (the offline time stamp is stored).
 volatile std::sig_atomic_t gStopRequested = 0;
+// Ten minutes of game time on the loading screen.
+constexpr long long kBootWaitFrames = 36000;
 void RequestStop(int) {
     gStopRequested = 1;
 }
@@ -45,6 +52,23 @@ void PrintBoard() {
                 model.totalMultiple());
 }
 
+// Headless frames take no real time, the backend's answers do: before a frame, wait (up to 50 ms)
+// until a backend request on its way is answered, so that an answer lands in the frame after its
+// request whatever the machine's load, and runs repeat frame for frame. A backend that does not
+// answer costs 50 ms a frame and nothing else.
+void WaitForBackend(engine::Runtime& runtime) {
+    auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
+    sdk::PlayFabClient* client = runtime.Find<sdk::PlayFabClient>();
+    if (!curl || !client || client->InFlight() == 0) return;
+    const long long before = client->Delivered();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (client->InFlight() > 0 && client->Delivered() == before &&
+           std::chrono::steady_clock::now() < deadline) {
+        curl->Wait(2);
+        curl->Poll();
+    }
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -65,6 +89,9 @@ int RunHeadless(const Options& options) {
     desc.dataDir = options.dataDir;
     desc.memoryStore = options.demo;
     desc.prefs = script.prefs;
+    desc.boot = true;
+    desc.backendUrl = options.backendUrl;
+    desc.nowMs = options.nowMs;
     GameSession session(std::move(desc));
     std::string error;
     if (!session.Start(error)) {
@@ -72,23 +99,49 @@ int RunHeadless(const Options& options) {
         return 1;
     }
     engine::Runtime& runtime = session.GetRuntime();
-    runtime.Step();  // the scene's first frame: the driver brings the board up
-    GameScenarioHost host(runtime);
-    ScenarioPlayer player(runtime, *runtime.Headless(), host, script);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
 
+    // The boot scene: the loading screen until the login succeeded and the game scene is in. Its
+    // frames come before the script's and the run's own; a run that gave no frame count waits at
+    // most kBootWaitFrames for a backend that does not answer.
     bool scripted = !scriptPath.empty();
     long long frames = options.frames >= 0 ? options.frames : (scripted ? -1 : 600);
-    if (frames < 0) {
+    const long long bootLimit = frames >= 0 ? frames : kBootWaitFrames;
+    while (!session.InGameScene() && runtime.Clock().FrameCount() < bootLimit && !gStopRequested) {
+        WaitForBackend(runtime);
+        runtime.Step();
+    }
+    const bool inGame = session.InGameScene();
+    if (inGame) {
+        WaitForBackend(runtime);
+        runtime.Step();  // the game scene's first frame: the driver brings the board up
+    } else if (frames < 0 && !gStopRequested) {
+        std::fprintf(stderr,
+                     "quorbital: the game scene did not arrive in %lld frames: the backend at %s does not "
+                     "answer\n",
+                     bootLimit, session.BackendUrl().c_str());
+        runtime.NotifyQuit();
+        return 1;
+    }
+    GameScenarioHost host(runtime,
+                          [&session](bool up, std::string& why) { return session.SetBackendUp(up, why); });
+    ScenarioPlayer player(runtime, *runtime.Headless(), host, script);
+    player.beforeStep = [&runtime] { WaitForBackend(runtime); };
+
+    if (!inGame) {
+        // Stopped, or the frames ran out on the loading screen: the dump shows where it stood.
+    } else if (frames < 0) {
         if (!player.PlayAll(error)) {
             std::fprintf(stderr, "quorbital: %s: %s\n", scriptPath.c_str(), error.c_str());
             return 2;
         }
+        WaitForBackend(runtime);
         runtime.Step();
     } else {
-        std::signal(SIGINT, RequestStop);
-        std::signal(SIGTERM, RequestStop);
-        while (runtime.Clock().FrameCount() < frames && !gStopRequested) {
+        while (SessionFrames::GameFrame(runtime) < frames && !gStopRequested) {
             if (player.Finished()) {
+                WaitForBackend(runtime);
                 runtime.Step();
             } else if (!player.StepFrame(error)) {
                 std::fprintf(stderr, "quorbital: %s: %s\n", scriptPath.c_str(), error.c_str());
@@ -102,15 +155,24 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "quorbital: cannot write %s\n", options.dumpPath.c_str());
         return 1;
     }
-    if (options.demo) PrintBoard();
-    if (options.dumpPath != "-") {
+    if (options.demo && inGame) PrintBoard();
+    if (options.dumpPath != "-" && !inGame) {
+        std::printf(
+            "Quorbital (headless): %lld frames on the loading screen (%.1f s of game time), %s; backend %s\n",
+            static_cast<long long>(runtime.Clock().FrameCount()), runtime.Clock().Time(),
+            DeraZezuDOR::PlayFabSDK::GetInstance().isLogined ? "logged in" : "not logged in",
+            session.BackendUrl().c_str());
+    } else if (options.dumpPath != "-") {
         game::GameModelManager& model = game::GameModelManager::Instance();
         game::UserInfo& user = game::UserInfo::GetInstance();
         std::printf(
-            "Quorbital (headless): %lld frames (%.1f s of game time); coins %.1f, earned in all %.1f; "
-            "%zu blocks on the board, slots [%d, %d, %d]; data in %s\n",
-            static_cast<long long>(runtime.Clock().FrameCount()), runtime.Clock().Time(), user.Coin(),
-            user.TotalCoin(), model.blockInfoOnMap.size(), model.notMapBlockKeys[0], model.notMapBlockKeys[1],
+            "Quorbital (headless): %lld frames of the game after %lld of the loading screen (%.1f s of game "
+            "time); coins %.1f, earned in all %.1f; %zu blocks on the board, slots [%d, %d, %d]; data in "
+            "%s\n",
+            static_cast<long long>(SessionFrames::GameFrame(runtime)),
+            static_cast<long long>(session.BootFrames()), runtime.Clock().Time(),
+            static_cast<double>(user.Coin()), static_cast<double>(user.TotalCoin()),
+            model.blockInfoOnMap.size(), model.notMapBlockKeys[0], model.notMapBlockKeys[1],
             model.notMapBlockKeys[2], options.demo ? "memory (nothing saved)" : session.DataDir().c_str());
     }
     return 0;

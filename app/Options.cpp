@@ -21,7 +21,9 @@ bool ToInt(const char* s, int& out) {
 const char* UsageText() {
     return "usage: quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state "
            "FILE|-]\n"
-           "                 [--window WxH] [--screenshot FILE.png --at-frame N]\n";
+           "                 [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now "
+           "EPOCH_MS]\n"
+           "Frames (--frames, --at-frame, a script's waits) count from the game scene's first frame.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -64,6 +66,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             (a[2] == 'f' ? o.frames : o.atFrame) = n;
+        } else if (!std::strcmp(a, "--backend")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            o.backendUrl = v;
+        } else if (!std::strcmp(a, "--now")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            errno = 0;
+            char* end = nullptr;
+            long long ms = std::strtoll(v, &end, 10);
+            // Up to the year 9999: a larger figure is a typing slip, not a date.
+            if (!*v || *end || errno == ERANGE || ms < 0 || ms > 253402300799999LL) {
+                error = std::string("--now needs milliseconds since 1970 (UTC), not '") + v + "'";
+                return std::nullopt;
+            }
+            o.nowMs = ms;
         } else if (!std::strcmp(a, "--window")) {
             const char* v = value(a);
             if (!v) return std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
 // The game program's command line.
 //   quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]
-//             [--window WxH] [--screenshot FILE.png --at-frame N]
+//             [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now EPOCH_MS]
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@ struct Options {
     int windowHeight = 960;
     std::string screenshotPath;
     int atFrame = -1;
+    std::string backendUrl;             // empty: the settings' backend, else the embedded server
+    std::optional<std::int64_t> nowMs;  // the wall clock at the start (UTC milliseconds since 1970)
     bool help = false;
     // No window and nothing asked of the headless runner: play the built-in demo in memory.
     bool demo = false;

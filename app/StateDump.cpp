@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/SessionFrames.h"
+#include "engine/resources/SceneManager.h"
 #include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
 #include "game/champions/ChampionsRankDataManager.h"
@@ -134,9 +136,14 @@ void Write(const nlohmann::json& j, int indent, std::string& out) {
 
 std::string DumpState(engine::Runtime& runtime) {
     // nlohmann's object keeps keys sorted, so the text is stable.
-    nlohmann::json state = {{"frame", runtime.Clock().FrameCount()},
+    const std::string& scene = runtime.Scenes().ActiveSceneName();
+    const DeraZezuDOR::PlayFabSDK* backend = runtime.Find<DeraZezuDOR::PlayFabSDK>();
+    nlohmann::json state = {{"frame", SessionFrames::GameFrame(runtime)},
+                            {"scene", scene},
+                            {"loggedIn", backend && backend->isLogined},
                             {"prefs", Prefs(runtime.Store())},
-                            {"board", Board()},
+                            // The board exists from the game scene on.
+                            {"board", scene == "Game" ? Board() : nlohmann::json()},
                             {"canAction", game::GameZone::CanAction()},
                             {"champions", Champions(runtime)},
                             {"tutorial", Tutorial()}};

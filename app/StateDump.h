@@ -1,6 +1,8 @@
 #pragma once
-// The game's state as one JSON object, stable for comparison as text: the frame, every stored
-// preference (keys sorted), the board, the input gate and the tutorial (its open step, 20 once done).
+// The game's state as one JSON object, stable for comparison as text: the frame (counted from the
+// game scene's first frame; 0 before it), the active scene, whether the backend login succeeded,
+// every stored preference (keys sorted), the board (null before the game scene), the input gate,
+// the leaderboard and the tutorial (its open step, 20 once done).
 
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/SessionFrames.h"
 #include "app/StateDump.h"
 #include "app/scenario/GameScenarioHost.h"
 #include "app/scenario/ScenarioPlayer.h"
@@ -56,8 +57,7 @@ int RunWindowedIfPossible(const Options& options) {
     args.window.title = "Quorbital";
     args.window.width = options.windowWidth;
     args.window.height = options.windowHeight;
-    args.screenshotPath = options.screenshotPath;
-    args.screenshotFrame = options.atFrame > 0 ? options.atFrame : 1;
+    // The screenshot is asked for once the game scene is in: --at-frame counts its frames.
     engine::RuntimeDesc desc;
     if (!engine::desktop::UseDesktop(desc, args)) {
         std::printf("No window could be opened on this display: running headless.\n");
@@ -67,6 +67,9 @@ int RunWindowedIfPossible(const Options& options) {
     session.dataDir = options.dataDir;
     session.runtime = std::move(desc);
     session.prefs = script.prefs;
+    session.boot = true;
+    session.backendUrl = options.backendUrl;
+    session.nowMs = options.nowMs;
     GameSession game(std::move(session));
     std::string error;
     if (!game.Start(error)) {
@@ -74,21 +77,34 @@ int RunWindowedIfPossible(const Options& options) {
         return 1;
     }
     engine::Runtime& runtime = game.GetRuntime();
-    if (options.scriptPath.empty() && options.frames < 0 && options.dumpPath.empty())
-        return engine::desktop::RunWindowedLoop(runtime);
+    auto& platform = static_cast<engine::desktop::DesktopPlatform&>(runtime.GetPlatform());
+    bool screenshotAsked = options.screenshotPath.empty();
+    auto askScreenshot = [&] {
+        if (screenshotAsked || !game.InGameScene()) return;
+        screenshotAsked = true;
+        const std::int64_t atFrame = options.atFrame > 0 ? options.atFrame : 1;
+        platform.RequestScreenshot(options.screenshotPath, game.BootFrames() + atFrame);
+    };
+    if (options.scriptPath.empty() && options.frames < 0 && options.dumpPath.empty()) {
+        engine::desktop::LoopHooks hooks;
+        hooks.beforeFrame = [&](engine::Runtime&, engine::desktop::DesktopPlatform&) { askScreenshot(); };
+        return engine::desktop::RunWindowedLoop(runtime, hooks);
+    }
 
     // A script (or a frame count, or a dump) in the window: the script's pointer goes through the
     // window's own coordinate mapping, so its clicks land where a person's would.
-    auto& platform = static_cast<engine::desktop::DesktopPlatform&>(runtime.GetPlatform());
     WindowPointer pointer(platform);
-    GameScenarioHost host(runtime);
+    GameScenarioHost host(runtime, [&game](bool up, std::string& why) { return game.SetBackendUp(up, why); });
     ScenarioPlayer player(runtime, pointer, host, script);
     bool failed = false;
     std::int64_t lastFrame = options.frames >= 0 ? options.frames : -1;
     engine::desktop::LoopHooks hooks;
     hooks.beforeFrame = [&](engine::Runtime& rt, engine::desktop::DesktopPlatform& window) {
-        std::int64_t frame = rt.Clock().FrameCount();
-        if (frame == 0 || failed) return;  // the scene's first frame brings the board up
+        askScreenshot();
+        // The loading screen, then the game scene's first frame, which brings the board up.
+        if (!game.InGameScene() || failed) return;
+        std::int64_t frame = SessionFrames::GameFrame(rt);
+        if (frame == 0) return;
         if (lastFrame >= 0 && frame >= lastFrame) {
             if (!options.dumpPath.empty()) WriteStateDump(options.dumpPath, rt);
             if (options.screenshotPath.empty()) window.RequestQuit();

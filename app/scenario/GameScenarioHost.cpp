@@ -160,4 +160,12 @@ bool GameScenarioHost::Push(const std::string& text, std::string& why) {
     return true;
 }
 
+bool GameScenarioHost::Backend(const std::string& word, std::string& why) {
+    if (!backend_) {
+        why = "this run has no backend server of its own";
+        return false;
+    }
+    return backend_(word == "up", why);
+}
+
 }  // namespace quorbital

@@ -64,6 +64,10 @@ bool ScenarioPlayer::Begin(const Command& cmd, std::string& error) {
             if (host_.Push(cmd.value, why)) return true;
             error = "line " + std::to_string(cmd.line) + ": push " + cmd.value + ": " + why;
             return false;
+        case Command::Kind::Backend:
+            if (host_.Backend(cmd.value, why)) return true;
+            error = "line " + std::to_string(cmd.line) + ": backend " + cmd.value + ": " + why;
+            return false;
         case Command::Kind::Pref:
             return true;
     }
@@ -118,6 +122,7 @@ bool ScenarioPlayer::StepFrame(std::string& error) {
     bool needsFrame = false;
     if (!Prepare(error, needsFrame)) return false;
     if (!needsFrame) return true;  // only frameless commands were left
+    if (beforeStep) beforeStep();
     runtime_.Step();
     Finish();
     return true;

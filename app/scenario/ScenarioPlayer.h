@@ -3,6 +3,7 @@
 // pointer samples on the headless platform, calls and ad answers go to the host.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,11 @@ public:
     // "TITLE|BODY" or "token"; a host without push messaging refuses.
     virtual bool Push(const std::string& /*text*/, std::string& why) {
         why = "push messages are not available here";
+        return false;
+    }
+    // "down" or "up" for the embedded backend server.
+    virtual bool Backend(const std::string& word, std::string& why) {
+        why = "no backend server to switch (" + word + ")";
         return false;
     }
 };
@@ -65,6 +71,8 @@ public:
     bool StepFrame(std::string& error);
     // Sets the pointer for the coming frame, finishing the previous frame's command stretch first.
     bool BeforeFrame(std::string& error);
+    // Runs before every frame the player steps itself (the headless runner waits for the network here).
+    std::function<void()> beforeStep;
     bool Finished() const { return next_ >= script_.commands.size() && pending_ == Pending::None; }
     std::int64_t FramesPlayed() const { return frames_; }
 

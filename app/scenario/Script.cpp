@@ -203,6 +203,15 @@ bool ParseLine(const std::string& raw, Command& cmd, std::string& why) {
         why = "push needs TITLE|BODY or 'token'";
         return false;
     }
+    if (verb == "backend") {
+        cmd.kind = Command::Kind::Backend;
+        if (words.size() == 2 && (words[1] == "down" || words[1] == "up")) {
+            cmd.value = words[1];
+            return true;
+        }
+        why = "backend needs down or up";
+        return false;
+    }
     why = "unknown command '" + verb + "'";
     return false;
 }

@@ -6,6 +6,7 @@
 //   ad reward|skip|none | ad fill on|off
 //   push TITLE|BODY                    (a push message; the rest of the line, split at the first '|')
 //   push token                         (the push service renews the token)
+//   backend down|up                    (the embedded backend server refuses connections / answers again)
 // Targets T: cell X Y | slot I | object PATH | ui PATH | screen X Y
 
 #include <optional>
@@ -22,14 +23,15 @@ struct Target {
 };
 
 struct Command {
-    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad, Push };
+    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad, Push, Backend };
     Kind kind = Kind::Wait;
     int line = 0;
     int frames = 0;          // wait
     Target target, target2;  // press/move/tap/drag
     std::string prefType;    // pref: int, float, text
     std::string key;         // pref key
-    // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off"); push text
+    // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off"); push text;
+    // backend "down" or "up"
     std::string value;
 };
 

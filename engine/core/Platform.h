@@ -12,6 +12,16 @@ namespace engine {
 
 class World;
 
+// What a game asks of the device at start: the screen's orientation, whether it may dim and sleep,
+// whether several fingers count, the frame rate to hold. A desktop window is portrait by its size,
+// never sleeps the screen and has one pointer; the window loop holds 60 frames a second.
+struct DeviceSettings {
+    bool portrait = false;
+    bool neverSleep = false;
+    bool multiTouch = true;
+    int targetFrameRate = 0;  // 0: the platform's own
+};
+
 struct PointerSample {
     bool pressed = false;
     Vector2 position{};
@@ -39,6 +49,13 @@ public:
                                 const char* /*uiFragment*/) {
         return true;
     }
+    // Ends the run after the current frame.
+    virtual void RequestQuit() = 0;
+    void ApplyDeviceSettings(const DeviceSettings& settings) { deviceSettings_ = settings; }
+    const DeviceSettings& GetDeviceSettings() const { return deviceSettings_; }
+
+private:
+    DeviceSettings deviceSettings_;
 };
 
 // No window: the pointer is whatever a test or a script sets; frames are exactly 1/60 s.
@@ -50,7 +67,7 @@ public:
     void SetPointerPosition(Vector2 position) { pointer_.position = position; }
     void SetPressed(bool pressed) { pointer_.pressed = pressed; }
     void SetScreenSize(Vector2 size) { screenSize_ = size; }
-    void RequestQuit() { quit_ = true; }
+    void RequestQuit() override { quit_ = true; }
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
 
     PointerSample PollEvents() override { return pointer_; }

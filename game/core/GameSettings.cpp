@@ -34,8 +34,13 @@ GameSettings GameSettings::Load(const std::string& dataDir, std::string& error) 
     GameSettings s;
     bool ok = Read(j, "storeHost", s.storeHost, error) && Read(j, "appId", s.appId, error) &&
               Read(j, "loginHost", s.loginHost, error) && Read(j, "eventHost", s.eventHost, error) &&
-              Read(j, "backendHost", s.backendHost, error) && Read(j, "cipherKey", s.cipherKey, error) &&
+              Read(j, "backendHost", s.backendUrl, error) && Read(j, "cipherKey", s.cipherKey, error) &&
               Read(j, "cipherIv", s.cipherIv, error);
+    if (ok && j.contains("backend")) {
+        const nlohmann::json& b = j["backend"];
+        ok = b.is_object() && Read(b, "url", s.backendUrl, error);
+        if (!ok && error.empty()) error = "settings.json: 'backend' must be an object";
+    }
     if (ok && j.contains("ads")) {
         const nlohmann::json& a = j["ads"];
         ok = a.is_object() && Read(a, "rewardedLoadSeconds", s.ads.rewardedLoadSeconds, error) &&

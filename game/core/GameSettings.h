@@ -23,7 +23,9 @@ struct GameSettings {
     std::string appId = "com.morvo.quorbital";
     std::string loginHost;    // empty: the embedded local backend server
     std::string eventHost;    // empty: the embedded local backend server
-    std::string backendHost;  // empty: the embedded local backend server
+    // The game backend's base URL ("backend": {"url": …} in settings.json, or the older "backendHost");
+    // empty: the local backend server the game runs inside its own process.
+    std::string backendUrl;
     std::string cipherKey = "Qm7rTz2Wv9LxNe4H";
     std::string cipherIv = "kotulvenbawqisjy";
     AdSimulationSettings ads;

@@ -30,6 +30,15 @@ struct KeysHelper {
     static constexpr std::string_view KEY_OfflineTimeStamp = "offlinetimestamp";
     static constexpr std::string_view KEY_Day = "datagameday";
     static constexpr std::string_view PLAYER_AD_REVENUE = "player_ad_revenue";
+    // The first launch: its time in milliseconds (text), the day keys of the days after it on which
+    // the retention events go out, and each event's sent mark (1 once sent).
+    static constexpr std::string_view PLAYER_CREATE_TIME = "playercreatetime";
+    static constexpr std::string_view PLAYER_CREATE_TIME_TWO = "playercreatetime_two";
+    static constexpr std::string_view PLAYER_CREATE_TIME_THREE = "playercreatetime_three";
+    static constexpr std::string_view PLAYER_CREATE_TIME_SEVEN = "playercreatetime_seven";
+    static constexpr std::string_view PLAYER_CREATE_TIME_TWO_LOG = "playercreatetime_two_log";
+    static constexpr std::string_view PLAYER_CREATE_TIME_THREE_LOG = "playercreatetime_three_log";
+    static constexpr std::string_view PLAYER_CREATE_TIME_SEVEN_LOG = "playercreatetime_seven_log";
 
     // The sound and vibration switches: 1 on, 0 off.
     static constexpr std::string_view KEY_GameSound = "gamesound";

@@ -2,6 +2,9 @@
 
 #include "engine/resources/Resources.h"
 #include "game/play/MyTest.h"
+#include "game/session/DontDestroyMe.h"
+#include "game/session/Launcher.h"
+#include "game/session/PreLoading.h"
 #include "game/ui/UiComponents.h"
 
 namespace game {
@@ -9,6 +12,9 @@ namespace game {
 void RegisterGameComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.Components();
     registry.Register<MyTest>("MyTest");
+    registry.Register<Launcher>("Launcher");
+    registry.Register<PreLoading>("PreLoading");
+    registry.Register<DontDestroyMe>("DontDestroyMe");
     RegisterUiComponents(registry);
 }
 

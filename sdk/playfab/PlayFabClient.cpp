@@ -53,6 +53,7 @@ void PlayFabClient::Send(engine::HttpRequest request, Success onSuccess, Failure
     http_.Post(std::move(request), [this, onSuccess = std::move(onSuccess),
                                     onFailure = std::move(onFailure)](const engine::HttpResponse& response) {
         --inFlight_;
+        ++delivered_;
         nlohmann::json data;
         PlayFabError error;
         if (ReadAnswer(response, data, error)) {

@@ -66,6 +66,8 @@ public:
     // Requests posted and not yet answered, and those held back by a Retry-After.
     int InFlight() const { return inFlight_; }
     int Held() const { return static_cast<int>(held_.size()); }
+    // Answers delivered so far (a runner that waits for the network watches it move).
+    long long Delivered() const { return delivered_; }
 
     // Reads one answer; exposed for tests. A 2xx whose body is not a success envelope is a
     // "ParseError" failure.
@@ -86,6 +88,7 @@ private:
     double holdUntil_ = 0;  // game time before which nothing is sent
     std::vector<HeldRequest> held_;
     int inFlight_ = 0;
+    long long delivered_ = 0;
 };
 
 }  // namespace sdk

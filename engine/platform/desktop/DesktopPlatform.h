@@ -59,7 +59,7 @@ public:
     void WaitEvents(double seconds);
     bool Iconified() const { return iconified_; }
     bool Focused() const { return focused_; }
-    void RequestQuit() { quit_ = true; }
+    void RequestQuit() override { quit_ = true; }
     // The next frame's time starts now (after a pause nothing is counted).
     void ResetFrameTime();
 

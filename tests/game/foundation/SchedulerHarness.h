@@ -25,6 +25,7 @@ public:
     engine::Vector2 ScreenSize() const override { return {1080, 1920}; }
     void Render(engine::World&) override { ++drawnFrames; }
     void OpenUrl(std::string_view) override {}
+    void RequestQuit() override {}
 };
 
 // Runs an action from its per-frame update in one chosen frame.

@@ -1,7 +1,7 @@
 // The application's edges: the services start with the ad simulation from the settings, the day
 // check runs at start and on every resume or regained focus, a pause reaches the ad network, and
 // the end of the application stores the offline stamp.
-#include "game/session/AppLifecycle.h"
+#include "game/session/Launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace game {
 namespace {
 
-TEST(AppLifecycleTest, StartsTheServicesAndKeepsTheClocks) {
+TEST(LauncherTest, WithoutBootSceneStartsTheServicesAndKeepsTheClocks) {
     engine::Runtime runtime;
     engine::ManualWallClock& clock = engine::InstallManualWallClock(runtime);
     clock.SetUtc(2026, 12, 31, 23, 0);
@@ -26,8 +26,10 @@ TEST(AppLifecycleTest, StartsTheServicesAndKeepsTheClocks) {
     runtime.Install(std::make_unique<GameSettings>(settings));
     engine::PreferenceStore& store = runtime.Store();
 
-    AppLifecycle& app = AppLifecycle::CreatePersistent(runtime.GetWorld());
-    EXPECT_EQ(&AppLifecycle::CreatePersistent(runtime.GetWorld()), &app) << "one per run";
+    Launcher& app = Launcher::CreateWithoutBootScene(runtime.GetWorld());
+    EXPECT_EQ(&Launcher::CreateWithoutBootScene(runtime.GetWorld()), &app) << "one per run";
+    EXPECT_TRUE(runtime.GetPlatform().GetDeviceSettings().portrait);
+    EXPECT_EQ(runtime.GetPlatform().GetDeviceSettings().targetFrameRate, 60);
     sdk::AdNetwork& network = sdk::AdNetwork::Instance();
     EXPECT_TRUE(network.Initialised());
     EXPECT_EQ(network.Settings().rewardedLoadSeconds, 7.5f);
