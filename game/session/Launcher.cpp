@@ -3,7 +3,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/World.h"
 #include "game/ads/SDKManager.h"
+#include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameSettings.h"
+#include "game/core/GameZone.h"
 #include "game/core/OfflineTimeManager.h"
 #include "game/session/DontDestroyMe.h"
 #include "game/session/GameDayManager.h"
@@ -19,9 +21,12 @@ struct LauncherSlot {
     Launcher* instance = nullptr;
 };
 
-// What the account needs once it is logged in: its display name (once per installation) and the
-// first leaderboard upload, which also starts the leaderboard's timers.
-void GiveAccountNameAndFirstUpload() {}
+// What the account needs once it is logged in: its display name (once per installation), then the
+// first leaderboard upload (the rank data's first use, which also starts its timers).
+void GiveAccountNameAndFirstUpload() {
+    GameZone::LoadRobotName();
+    ChampionsRankDataManager::Instance().UpdateServer();
+}
 
 }  // namespace
 
