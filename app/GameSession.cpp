@@ -167,6 +167,7 @@ bool GameSession::SetBackendUp(bool up, std::string& why) {
     options.dataDir = backendDataDir_;
     options.titleId = std::string(game::SDKConfig::PLAYFAB_TITLEID);
     options.threads = 2;
+    options.ioThreads = 1;
     backend_->Stop();
     if (!backend_->Start(options, &why)) return false;
     backendPort_ = backend_->Port();
