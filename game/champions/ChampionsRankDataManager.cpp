@@ -116,6 +116,7 @@ void ChampionsRankDataManager::OnRankRoundSelfData(EntryList rows, const RowsCal
     aroundRankPoolData = std::move(rows);
     PoolDataRemoveSelf(aroundRankPoolData);
     aroundCompletd = true;
+    aroundArrived_ = true;
     CheckSelfRank();
     if (call) call(aroundRankPoolData);
     NotifyDataState();
@@ -199,8 +200,13 @@ void ChampionsRankDataManager::CheckSelfRank() {
             break;
         }
     }
-    // Without an account id (no login yet) the player's row cannot be recognised: nothing to report.
+    // Without an account id (no login yet) the player's row cannot be recognised, and before the
+    // first rows around the player have arrived any place would be a guess: nothing to report.
     if (userRank == -1) return;
+    if (!aroundArrived_) {
+        userRank = -1;
+        return;
+    }
     if (isUserRankInit) {
         isUserRankInit = false;
         NotifyRankChange(RANK_Init, userRank);

@@ -114,6 +114,7 @@ private:
     int forwardFailures_ = 0;
     int aroundFailures_ = 0;
     int uploadFailures_ = 0;
+    bool aroundArrived_ = false;  // the rows around the player have come at least once
 };
 
 }  // namespace game

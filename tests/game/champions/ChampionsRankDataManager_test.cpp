@@ -351,15 +351,18 @@ TEST(ChampionsRankTest, TheSelfRankCheckRunsEveryThreeSecondsAndOnThePanelsReadD
     EXPECT_EQ(&around, &ranks.aroundRankShowData) << "the same list object every time";
 }
 
-TEST(ChampionsRankTest, WithoutAnAccountIdNoRankIsReported) {
+TEST(ChampionsRankTest, NoRankIsReportedWithoutAnAccountIdOrBeforeTheRowsAroundThePlayer) {
     ChampionsRig rig;
     ChampionsRankDataManager& ranks = ChampionsRankDataManager::Instance();
-    int reports = 0;
-    ranks.RegisterChampionsRankChangeCall([&](int, int) { ++reports; });
-    ranks.CheckSelfRank();
-    rig.Frames(400);
-    EXPECT_EQ(reports, 0);
+    std::vector<std::pair<int, int>> reports;
+    ranks.RegisterChampionsRankChangeCall([&](int kind, int rank) { reports.emplace_back(kind, rank); });
+    ranks.CheckSelfRank();  // no login: the player's row is not recognised
+    rig.LogIn();
+    rig.Frames(400);  // checks every 3 s, nothing fetched yet
+    EXPECT_TRUE(reports.empty());
     EXPECT_EQ(ranks.userRank, -1);
+    ranks.OnRankRoundSelfData(Ahead(4), nullptr);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{ChampionsRankDataManager::RANK_Init, 4}}));
 }
 
 }  // namespace
