@@ -86,7 +86,8 @@ void SceneManager::Activate(SceneLoadOperation& op) {
     for (SceneObject* root : op.work_->roots) {
         if (root->IsDestroyed()) continue;
         SceneObject* copy = world.Instantiate(*root);
-        copy->SetPersistent(root->Persistent());
+        // A component may have kept its object from its OnCreate (a keep-alive component).
+        copy->SetPersistent(root->Persistent() || copy->Persistent());
     }
     op.work_.reset();
     op.stage_ = SceneLoadOperation::Stage::Done;

@@ -11,6 +11,7 @@
 #include "game/ads/SDKManager.h"
 #include "game/core/KeysHelper.h"
 #include "game/foundation/GameUtils.h"
+#include "game/services/MorvoEventCall.h"
 #include "game/services/PlayFabSDK.h"
 
 namespace game {
@@ -103,7 +104,12 @@ std::string PreLoading::DayKeyAfter(int year, int month, int day, int days) {
 void PreLoading::SetCreateTime() {
     engine::PreferenceStore& store = GetRuntime().Store();
     const std::int64_t now = GameUtils::NowTimeStamp_MillSeconds();
-    if (!store.HasKey(KeysHelper::PLAYER_CREATE_TIME)) {
+    DeraZezuDOR::MorvoEventCall& events = DeraZezuDOR::MorvoEventCall::Instance();
+    if (store.HasKey(KeysHelper::PLAYER_CREATE_TIME)) {
+        events.SetUserCreateTime(
+            std::strtoll(store.GetString(KeysHelper::PLAYER_CREATE_TIME).c_str(), nullptr, 10));
+    } else {
+        events.SetUserCreateTime(now);
         store.SetString(KeysHelper::PLAYER_CREATE_TIME, std::to_string(now));
         store.SetFloat(KeysHelper::PLAYER_AD_REVENUE, 0);
         const engine::CivilDate today = LocalToday();
