@@ -1,6 +1,7 @@
 #include "backend/AccountOperations.h"
 
 #include "backend/Crypto.h"
+#include "backend/DisplayName.h"
 
 namespace backend {
 
@@ -54,12 +55,38 @@ void CheckUsername(RequestFields& f, const std::string& username) {
     }
 }
 
-void CheckDisplayName(RequestFields& f, const std::string& name) {
-    size_t length = CodePoints(name);
-    if (HasControl(name)) f.Fail("DisplayName", "The DisplayName field may not hold control characters.");
+// Returns the name as it is stored and shown: tidied, and refused when it hides characters or
+// shows nothing.
+std::string CheckDisplayName(RequestFields& f, const std::string& name) {
+    NormalizedName normalized = NormalizeDisplayName(name);
+    switch (normalized.problem) {
+        case NameProblem::None:
+            break;
+        case NameProblem::Invalid:
+        case NameProblem::Control:
+            f.Fail("DisplayName", "The DisplayName field may not hold control characters.");
+            break;
+        case NameProblem::Invisible:
+            f.Fail("DisplayName",
+                   "The DisplayName field may not hold invisible or text-direction characters.");
+            break;
+        case NameProblem::Blank:
+            f.Fail("DisplayName", "The DisplayName field may not be blank.");
+            break;
+    }
+    f.ThrowIfFailed();
+    size_t length = CodePoints(normalized.shown);
     if (length < 3 || length > 25)
         f.Fail("DisplayName", "The DisplayName field must be between 3 and 25 characters.");
     f.ThrowIfFailed();
+    return normalized.shown;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 void CheckEmail(RequestFields& f, const std::string& email) {
@@ -152,6 +179,7 @@ ojson AccountOperations::LoginWithAndroidDeviceID(ApiCall& c) {
             return LoginResult(*account, false, c.fields);
         }
         if (!create) throw ApiError("AccountNotFound", "No account is linked to this device");
+        if (attempt == 0) CountAccountCreation(c.request.clientAddress);
         AccountRecord account = NewAccount("Android");
         account.deviceId = device;
         // A concurrent login of the same device may win the race; the loop then logs into its account.
@@ -168,17 +196,57 @@ ojson AccountOperations::LoginWithEmailAddress(ApiCall& c) {
     std::string email = c.fields.RequiredString("Email");
     std::string password = c.fields.RequiredString("Password");
     c.fields.ThrowIfFailed();
+    const TitleSettings& s = context_.options.settings;
+    // Failed attempts are counted per address and per e-mail address (known or not, so the limit
+    // tells nothing either), and checked before any hashing: a guesser spends no server work once
+    // refused.
+    std::string emailKey = "login-email:" + Lower(email);
+    std::string addressKey =
+        c.request.clientAddress.empty() ? std::string() : "login-address:" + c.request.clientAddress;
+    int window = s.failedLoginWindowSeconds;
+    if (s.failedLoginsPerAccount > 0 && context_.Count(emailKey, window, 0) >= s.failedLoginsPerAccount) {
+        context_.Refuse(window, "Too many failed logins for this account; try again later");
+    }
+    if (s.failedLoginsPerAddress > 0 && !addressKey.empty() &&
+        context_.Count(addressKey, window, 0) >= s.failedLoginsPerAddress) {
+        context_.Refuse(window, "Too many failed logins from this address; try again later");
+    }
     std::optional<AccountRecord> account = context_.store.FindAccount(AccountKey::Email, email);
-    // The same answer for an unknown address and a wrong password, and the hash is computed in
-    // both cases, so a caller learns nothing about which addresses exist.
-    bool match = VerifyPassword(password, account ? account->passwordHash : DummyHash());
-    if (!account || !match) throw ApiError("InvalidEmailOrPassword", "Invalid email address or password");
+    // The same answer for an unknown address and a wrong password, and a hash is computed in both
+    // cases (an unknown address at the cost of new hashes), so a caller learns nothing about which
+    // addresses exist.
+    const std::string& stored =
+        account && !account->passwordHash.empty() ? account->passwordHash : DummyHash();
+    int iterations = 0;
+    bool match = VerifyPassword(password, stored, &iterations) && account;
+    if (iterations == 0) VerifyPassword(password, DummyHash(), &iterations);  // a damaged stored hash
+    context_.passwordIterationsDone += iterations;
+    if (!match) {
+        if (s.failedLoginsPerAccount > 0) context_.Count(emailKey, window, 1);
+        if (s.failedLoginsPerAddress > 0 && !addressKey.empty()) context_.Count(addressKey, window, 1);
+        throw ApiError("InvalidEmailOrPassword", "Invalid email address or password");
+    }
     return LoginResult(*account, false, c.fields);
 }
 
+void AccountOperations::CountAccountCreation(const std::string& address) {
+    const TitleSettings& s = context_.options.settings;
+    if (s.accountsPerAddress <= 0 || address.empty()) return;
+    if (context_.Count("create-address:" + address, s.accountWindowSeconds, 1) > s.accountsPerAddress) {
+        context_.Refuse(s.accountWindowSeconds, "Too many new accounts from this address; try again later");
+    }
+}
+
+std::string AccountOperations::HashNewPassword(const std::string& password) {
+    context_.passwordIterationsDone += context_.options.passwordIterations;
+    return HashPassword(password, context_.options.passwordIterations);
+}
+
 const std::string& AccountOperations::DummyHash() {
-    static const std::string hash = HashPassword("not a password", context_.options.passwordIterations);
-    return hash;
+    std::call_once(dummyHashOnce_, [this] {
+        dummyHash_ = HashPassword("not a password", context_.options.passwordIterations);
+    });
+    return dummyHash_;
 }
 
 ojson AccountOperations::RegisterPlayFabUser(ApiCall& c) {
@@ -199,13 +267,14 @@ ojson AccountOperations::RegisterPlayFabUser(ApiCall& c) {
     if (!username.empty()) CheckUsername(c.fields, username);
     if (!email.empty()) CheckEmail(c.fields, email);
     CheckPassword(c.fields, password, "Password");
-    if (!displayName.empty()) CheckDisplayName(c.fields, displayName);
+    if (!displayName.empty()) displayName = CheckDisplayName(c.fields, displayName);
+    CountAccountCreation(c.request.clientAddress);
 
     AccountRecord account = NewAccount("Organic");
     account.username = username;
     account.email = email;
     account.displayName = displayName;
-    account.passwordHash = HashPassword(password, context_.options.passwordIterations);
+    account.passwordHash = HashNewPassword(password);
     switch (context_.store.CreateAccount(account, context_.options.settings.uniqueDisplayNames)) {
         case Conflict::None:
             break;
@@ -233,8 +302,11 @@ ojson AccountOperations::AddUsernamePassword(ApiCall& c) {
     CheckUsername(c.fields, username);
     CheckEmail(c.fields, email);
     CheckPassword(c.fields, password, "Password");
-    switch (context_.store.AddCredentials(c.playerId, username, email,
-                                          HashPassword(password, context_.options.passwordIterations))) {
+    // An account that has its credentials costs no hashing to refuse.
+    if (!c.account->username.empty() || !c.account->email.empty()) {
+        throw ApiError("AccountAlreadyLinked", "The account already has a username");
+    }
+    switch (context_.store.AddCredentials(c.playerId, username, email, HashNewPassword(password))) {
         case Conflict::None:
             break;
         case Conflict::AlreadyLinked:
@@ -298,7 +370,7 @@ ojson AccountOperations::GetAccountInfo(ApiCall& c) {
 ojson AccountOperations::UpdateUserTitleDisplayName(ApiCall& c) {
     std::string name = c.fields.RequiredString("DisplayName");
     c.fields.ThrowIfFailed();
-    CheckDisplayName(c.fields, name);
+    name = CheckDisplayName(c.fields, name);
     switch (context_.store.SetDisplayName(c.playerId, name, context_.options.settings.uniqueDisplayNames)) {
         case Conflict::None:
             break;

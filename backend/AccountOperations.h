@@ -2,6 +2,7 @@
 // Logins and accounts: device and e-mail logins, registration, credentials, the account's
 // profile fields, and the session tokens a login issues.
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "backend/ApiContext.h"
@@ -35,11 +36,18 @@ private:
     ojson InfoPayload(const std::string& playerId, const json& info);
     AccountRecord NewAccount(const std::string& origination);
     ojson AccountInfo(const AccountRecord& a, bool own);
+    // A hash no password matches, at the cost of new hashes: an unknown e-mail address is checked
+    // against it so that it costs what a known one does.
     const std::string& DummyHash();
+    std::string HashNewPassword(const std::string& password);
+    // Counts an account about to be made for this client address; throws once over the limit.
+    void CountAccountCreation(const std::string& address);
 
     ApiContext& context_;
     StatisticOperations& statistics_;
     DataOperations& data_;
+    std::once_flag dummyHashOnce_;
+    std::string dummyHash_;
 };
 
 }  // namespace backend

@@ -5,6 +5,7 @@
 #include "backend/AccountOperations.h"
 #include "backend/ApiContext.h"
 #include "backend/DataOperations.h"
+#include "backend/MaintenanceTimer.h"
 #include "backend/MakerApi.h"
 #include "backend/StatisticOperations.h"
 
@@ -90,17 +91,23 @@ struct Api::Impl {
           data(context),
           accounts(context, statistics, data),
           maker({context.options.dataDir, context.options.settings.loginCipher, context.options.now,
-                 context.options.maxBodyBytes}) {}
+                 context.options.maxBodyBytes}),
+          maintenance(context.options.settings.maintenanceSeconds, context.options.settings.quietSeconds,
+                      [this] { Maintain(); }) {}
 
     ApiContext context;
     StatisticOperations statistics;
     DataOperations data;
     AccountOperations accounts;
-    MakerApi maker;  // the maker's login and event paths
+    MakerApi maker;                // the maker's login and event paths
+    MaintenanceTimer maintenance;  // last: its thread stops before the rest goes
+
+    MaintenanceReport Maintain() { return context.store.Maintain(context.Now()); }
 
     static const Operation* Find(const std::string& path);
 
     ApiResponse Handle(const ApiRequest& request) {
+        maintenance.NoteRequest();
         if (MakerApi::Serves(request.path)) return maker.Handle(request);
         try {
             const Operation* operation = Find(request.path);
@@ -220,6 +227,14 @@ Api::~Api() = default;
 
 ApiResponse Api::Handle(const ApiRequest& request) {
     return impl_->Handle(request);
+}
+
+MaintenanceReport Api::Maintain() {
+    return impl_->Maintain();
+}
+
+int64_t Api::PasswordIterationsDone() const {
+    return impl_->context.passwordIterationsDone.load();
 }
 
 ApiResponse Api::ErrorResponse(const std::string& name, const std::string& message) {

@@ -31,10 +31,10 @@ struct ApiResponse {
 
 struct ApiOptions {
     std::string titleId = "9C2B4";
-    std::string dataDir;  // title_data.json and events.jsonl live here
+    std::string dataDir;  // title_data.json and the event files live here
     TitleSettings settings;
-    NowFn now;  // empty: the system clock
-    int passwordIterations = 600000;
+    NowFn now;                   // empty: the system clock
+    int passwordIterations = 0;  // the cost of new password hashes; 0: the settings' PasswordIterations
     size_t maxBodyBytes = 64 * 1024;
 };
 
@@ -44,6 +44,15 @@ public:
     ~Api();
 
     ApiResponse Handle(const ApiRequest& request);
+
+    // One pass of the store's housekeeping (expired tokens, stale counters, the write-ahead log).
+    // It also runs on its own every Maintenance IntervalSeconds and after QuietSeconds without
+    // requests, unless the settings turn the timer off.
+    MaintenanceReport Maintain();
+
+    // PBKDF2 iterations spent on passwords so far: every login, registration and credential
+    // change adds the cost of the hash it computed.
+    int64_t PasswordIterationsDone() const;
 
     // Builds an error envelope (used by the HTTP layer for requests it refuses itself).
     static ApiResponse ErrorResponse(const std::string& name, const std::string& message);

@@ -6,8 +6,24 @@ ApiContext::ApiContext(Store& s, ApiOptions o)
     : store(s),
       options(std::move(o)),
       titleData(options.dataDir + "/title_data.json"),
-      events(options.dataDir + "/events.jsonl") {
+      events(options.dataDir, options.settings.eventFileBytes) {
     if (!options.now) options.now = SystemNowMs;
+    if (options.passwordIterations <= 0) options.passwordIterations = options.settings.passwordIterations;
+}
+
+int64_t ApiContext::Count(const std::string& key, int windowSeconds, int64_t amount) {
+    int64_t now = Now();
+    int64_t window = static_cast<int64_t>(windowSeconds) * 1000;
+    return store.CountInWindow(key, now - now % window, window, amount);
+}
+
+void ApiContext::Refuse(int windowSeconds, const std::string& message) {
+    int64_t now = Now();
+    int64_t window = static_cast<int64_t>(windowSeconds) * 1000;
+    int64_t end = now - now % window + window;
+    ApiError error("APIClientRequestRateLimitExceeded", message);
+    error.retryAfterSeconds = static_cast<int>((end - now + 999) / 1000);
+    throw error;
 }
 
 AccountRecord ApiContext::Account(const std::string& id) {

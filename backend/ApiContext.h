@@ -7,6 +7,7 @@
 // place that catches: ApiError becomes the error envelope, any other exception becomes
 // InternalServerError with one log line. Nothing thrown ever leaves Api::Handle, so to the HTTP
 // layer a failure is a value like any answer. Programmer errors are not thrown: they assert.
+#include <atomic>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -44,9 +45,17 @@ struct ApiContext {
     TitleDataFile titleData;
     EventLog events;
 
+    std::atomic<int64_t> passwordIterationsDone{0};
+
     int64_t Now() const { return options.now(); }
     // The account with this id; throws AccountNotFound.
     AccountRecord Account(const std::string& id);
+
+    // Adds `amount` to the counter `key` in the current fixed window of `windowSeconds` and
+    // returns its value (0 only reads it).
+    int64_t Count(const std::string& key, int windowSeconds, int64_t amount);
+    // Throws APIClientRequestRateLimitExceeded with a Retry-After up to the end of the window.
+    [[noreturn]] void Refuse(int windowSeconds, const std::string& message);
 };
 
 // Text checks shared by the families.

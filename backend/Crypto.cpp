@@ -78,7 +78,8 @@ std::string HashPassword(const std::string& password, int iterations) {
            ToHex(hash.data(), hash.size());
 }
 
-bool VerifyPassword(const std::string& password, const std::string& stored) {
+bool VerifyPassword(const std::string& password, const std::string& stored, int* iterationsDone) {
+    if (iterationsDone) *iterationsDone = 0;
     const std::string prefix = "pbkdf2-sha256$";
     if (stored.compare(0, prefix.size(), prefix) != 0) return false;
     size_t a = prefix.size();
@@ -97,6 +98,7 @@ bool VerifyPassword(const std::string& password, const std::string& stored) {
         return false;
     }
     std::vector<unsigned char> actual = Pbkdf2(password, salt, iterations);
+    if (iterationsDone) *iterationsDone = iterations;
     return actual.size() == expected.size() &&
            CRYPTO_memcmp(actual.data(), expected.data(), actual.size()) == 0;
 }

@@ -11,7 +11,9 @@ std::string RandomHex(int bytes);
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 std::string HashPassword(const std::string& password, int iterations);
-bool VerifyPassword(const std::string& password, const std::string& stored);
+// Hashes at the stored hash's own cost; `iterationsDone` receives that cost (0 when `stored` is no
+// hash and nothing was computed).
+bool VerifyPassword(const std::string& password, const std::string& stored, int* iterationsDone = nullptr);
 
 // ISO-8601 UTC with milliseconds, e.g. "2014-08-20T12:30:45.123Z".
 std::string FormatIsoTime(int64_t ms);

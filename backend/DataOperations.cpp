@@ -162,7 +162,16 @@ ojson DataOperations::WritePlayerEvent(ApiCall& c) {
     line["Timestamp"] = FormatIsoTime(when);
     line["Received"] = FormatIsoTime(context_.options.now());
     line["Body"] = body ? ojson::parse(body->dump()) : ojson::object();
-    context_.events.Append(line.dump(-1, ' ', false, json::error_handler_t::replace));
+    std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Each player's share of the event files is bounded; refused lines count too, so a client
+    // that keeps pushing stays refused until the window ends.
+    const TitleSettings& s = context_.options.settings;
+    if (s.eventBytesPerPlayer > 0 &&
+        context_.Count("event-bytes:" + c.playerId, s.eventBytesWindowSeconds,
+                       static_cast<int64_t>(text.size()) + 1) > s.eventBytesPerPlayer) {
+        context_.Refuse(s.eventBytesWindowSeconds, "Too many event bytes from this player; try again later");
+    }
+    context_.events.Append(text, context_.Now());
     return ojson{{"EventId", id}};
 }
 

@@ -93,13 +93,8 @@ ojson Board(const std::vector<BoardEntry>& entries, const ProfileView& view, con
 
 void StatisticOperations::CheckRate(const std::string& playerId) {
     const TitleSettings& s = context_.options.settings;
-    int64_t now = context_.options.now();
-    int64_t window = static_cast<int64_t>(s.statisticWindowSeconds) * 1000;
-    int64_t start = now - now % window;
-    if (context_.store.CountRequest(playerId, start, window) > s.statisticUpdatesPerWindow) {
-        ApiError error("APIClientRequestRateLimitExceeded", "Too many statistic updates; try again later");
-        error.retryAfterSeconds = static_cast<int>((start + window - now + 999) / 1000);
-        throw error;
+    if (context_.Count(playerId, s.statisticWindowSeconds, 1) > s.statisticUpdatesPerWindow) {
+        context_.Refuse(s.statisticWindowSeconds, "Too many statistic updates; try again later");
     }
 }
 

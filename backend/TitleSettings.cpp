@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -65,6 +66,31 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
         }
         if (j.contains("cipherKey")) settings.loginCipher.key = j["cipherKey"].get<std::string>();
         if (j.contains("cipherIv")) settings.loginCipher.iv = j["cipherIv"].get<std::string>();
+        if (j.contains("PasswordIterations"))
+            settings.passwordIterations = j["PasswordIterations"].get<int>();
+        if (j.contains("FailedLoginLimit")) {
+            const nlohmann::json& limit = j["FailedLoginLimit"];
+            settings.failedLoginsPerAddress = limit.value("PerAddress", settings.failedLoginsPerAddress);
+            settings.failedLoginsPerAccount = limit.value("PerAccount", settings.failedLoginsPerAccount);
+            settings.failedLoginWindowSeconds =
+                limit.value("WindowSeconds", settings.failedLoginWindowSeconds);
+        }
+        if (j.contains("AccountCreationLimit")) {
+            const nlohmann::json& limit = j["AccountCreationLimit"];
+            settings.accountsPerAddress = limit.value("PerAddress", settings.accountsPerAddress);
+            settings.accountWindowSeconds = limit.value("WindowSeconds", settings.accountWindowSeconds);
+        }
+        if (j.contains("EventBytesLimit")) {
+            const nlohmann::json& limit = j["EventBytesLimit"];
+            settings.eventBytesPerPlayer = limit.value("PerPlayer", settings.eventBytesPerPlayer);
+            settings.eventBytesWindowSeconds = limit.value("WindowSeconds", settings.eventBytesWindowSeconds);
+        }
+        if (j.contains("EventFileBytes")) settings.eventFileBytes = j["EventFileBytes"].get<int64_t>();
+        if (j.contains("Maintenance")) {
+            const nlohmann::json& maintenance = j["Maintenance"];
+            settings.maintenanceSeconds = maintenance.value("IntervalSeconds", settings.maintenanceSeconds);
+            settings.quietSeconds = maintenance.value("QuietSeconds", settings.quietSeconds);
+        }
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(path + ": " + e.what());
     }
@@ -74,6 +100,21 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
     }
     if (settings.statisticWindowSeconds <= 0 || settings.statisticUpdatesPerWindow <= 0) {
         throw std::runtime_error(path + ": StatisticUpdateLimit must be positive");
+    }
+    auto window = [](int seconds) { return seconds > 0 && seconds <= kLongestWindowMs / 1000; };
+    if (!window(settings.failedLoginWindowSeconds) || !window(settings.accountWindowSeconds) ||
+        !window(settings.eventBytesWindowSeconds) || !window(settings.statisticWindowSeconds)) {
+        throw std::runtime_error(path + ": every WindowSeconds must be from 1 to 86400");
+    }
+    if (settings.failedLoginsPerAddress < 0 || settings.failedLoginsPerAccount < 0 ||
+        settings.accountsPerAddress < 0 || settings.eventBytesPerPlayer < 0) {
+        throw std::runtime_error(path + ": a limit may not be negative (0 turns it off)");
+    }
+    if (settings.passwordIterations < 1000)
+        throw std::runtime_error(path + ": PasswordIterations is below 1000");
+    if (settings.eventFileBytes < 4096) throw std::runtime_error(path + ": EventFileBytes is below 4096");
+    if (settings.maintenanceSeconds < 0 || settings.quietSeconds < 0) {
+        throw std::runtime_error(path + ": Maintenance times may not be negative");
     }
     return settings;
 }
@@ -99,14 +140,46 @@ std::map<std::string, std::string> TitleDataFile::Read() {
     return data_;
 }
 
-void EventLog::Append(const std::string& line) {
+EventLog::~EventLog() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string EventLog::PathOf(const std::string& day, int part) const {
+    std::string path = dir_ + "/events-" + day;
+    if (part > 0) path += "." + std::to_string(part);
+    return path + ".jsonl";
+}
+
+void EventLog::Open(const std::string& day, int part) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    // Start at the last part of the day that exists: another process may have moved on already.
+    struct stat info {};
+    while (stat(PathOf(day, part + 1).c_str(), &info) == 0) ++part;
+    fd_ = open(PathOf(day, part).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw std::runtime_error("cannot open the event log");
+    day_ = day;
+    part_ = part;
+}
+
+void EventLog::Append(const std::string& line, int64_t nowMs) {
     std::lock_guard<std::mutex> lock(mutex_);
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot open the event log");
+    time_t seconds = static_cast<time_t>(nowMs / 1000);
+    struct tm utc {};
+    gmtime_r(&seconds, &utc);
+    char day[16];
+    strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    if (fd_ < 0 || day_ != day) Open(day, 0);
+    struct stat info {};
+    if (fstat(fd_, &info) == 0 && info.st_size >= maxBytes_) Open(day_, part_ + 1);
     std::string text = line + "\n";
-    ssize_t written = write(fd, text.data(), text.size());
-    close(fd);
+    ssize_t written = write(fd_, text.data(), text.size());
     if (written != static_cast<ssize_t>(text.size())) throw std::runtime_error("cannot write the event log");
+}
+
+std::string EventLog::CurrentPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fd_ < 0 ? std::string() : PathOf(day_, part_);
 }
 
 }  // namespace backend

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "backend/DisplayName.h"
 #include "backend/store/SortKey.h"
 
 namespace backend {
@@ -44,19 +45,26 @@ int64_t Number(const redisReply* r) {
 // ---- scripts: every change that touches more than one key runs as one script ----
 
 // ARGV: prefix, id, device, lower username, lower email, display name, unique (1/0), simulated (1/0),
-// then field/value pairs of the account hash.
+// name key, then field/value pairs of the account hash. Real players' names are unique by their
+// key (idx:namekey); idx:name lists their names as written, for rebuilding the keys.
 const char* kCreateAccount = R"lua(
-local p, id, device, user, email, name, unique, sim = ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8]
+local p, id, device, user, email, name, unique, sim, nameKey = ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5], ARGV[6], ARGV[7], ARGV[8], ARGV[9]
 if device ~= '' and redis.call('HEXISTS', p..'idx:device', device) == 1 then return 'DeviceId' end
 if user ~= '' and redis.call('HEXISTS', p..'idx:user', user) == 1 then return 'Username' end
 if email ~= '' and redis.call('HEXISTS', p..'idx:email', email) == 1 then return 'Email' end
-if name ~= '' and sim == '0' and unique == '1' and redis.call('HEXISTS', p..'idx:name', name) == 1 then return 'DisplayName' end
-for i = 9, #ARGV, 2 do redis.call('HSET', p..'acct:'..id, ARGV[i], ARGV[i + 1]) end
+if name ~= '' and sim == '0' and unique == '1' and redis.call('HEXISTS', p..'idx:namekey', nameKey) == 1 then return 'DisplayName' end
+for i = 10, #ARGV, 2 do redis.call('HSET', p..'acct:'..id, ARGV[i], ARGV[i + 1]) end
 if device ~= '' then redis.call('HSET', p..'idx:device', device, id) end
 if user ~= '' then redis.call('HSET', p..'idx:user', user, id) end
 if email ~= '' then redis.call('HSET', p..'idx:email', email, id) end
 if name ~= '' then
-  if sim == '1' then redis.call('HSETNX', p..'idx:simname', name, id) else redis.call('HSET', p..'idx:name', name, id) end
+  if sim == '1' then
+    redis.call('HSETNX', p..'idx:simname', name, id)
+  else
+    redis.call('HSET', p..'idx:name', name, id)
+    redis.call('HSET', p..'idx:namekey', nameKey, id)
+    redis.call('HSET', p..'acct:'..id, 'nameKey', nameKey)
+  end
 end
 if sim == '1' then redis.call('SADD', p..'sim', id) end
 return 'None'
@@ -87,22 +95,43 @@ redis.call('HSET', p..'idx:email', ARGV[5], id)
 return 'None'
 )lua";
 
-// ARGV: prefix, id, name, unique (1/0).
+// ARGV: prefix, id, name, unique (1/0), name key.
 const char* kSetDisplayName = R"lua(
-local p, id, name = ARGV[1], ARGV[2], ARGV[3]
+local p, id, name, nameKey = ARGV[1], ARGV[2], ARGV[3], ARGV[5]
 local key = p..'acct:'..id
 if redis.call('EXISTS', key) == 0 then return 'NotFound' end
 local sim = redis.call('HGET', key, 'simulated') == '1'
 local index = sim and p..'idx:simname' or p..'idx:name'
-if not sim and ARGV[4] == '1' then
-  local owner = redis.call('HGET', index, name)
+if not sim and ARGV[4] == '1' and name ~= '' then
+  local owner = redis.call('HGET', p..'idx:namekey', nameKey)
   if owner and owner ~= id then return 'DisplayName' end
 end
 local old = redis.call('HGET', key, 'displayName')
 if old and old ~= '' and redis.call('HGET', index, old) == id then redis.call('HDEL', index, old) end
+if not sim then
+  local oldKey = redis.call('HGET', key, 'nameKey')
+  if oldKey and oldKey ~= '' and redis.call('HGET', p..'idx:namekey', oldKey) == id then redis.call('HDEL', p..'idx:namekey', oldKey) end
+  redis.call('HSET', key, 'nameKey', name ~= '' and nameKey or '')
+  if name ~= '' then redis.call('HSET', p..'idx:namekey', nameKey, id) end
+end
 redis.call('HSET', key, 'displayName', name)
 if name ~= '' then redis.call('HSET', index, name, id) end
 return 'None'
+)lua";
+
+// ARGV: prefix, version, then name, id, key triples. Builds the name key index afresh into a
+// scratch hash and swaps it in at once.
+const char* kRebuildNameKeys = R"lua(
+local p, version = ARGV[1], ARGV[2]
+local scratch = p..'idx:namekey:rebuild'
+for i = 3, #ARGV, 3 do
+  local name, id, nameKey = ARGV[i], ARGV[i + 1], ARGV[i + 2]
+  if redis.call('HGET', p..'acct:'..id, 'displayName') == name then
+    redis.call('HSET', p..'acct:'..id, 'nameKey', nameKey)
+    redis.call('HSETNX', scratch, nameKey, id)
+  end
+end
+return 1
 )lua";
 
 // ARGV: prefix, id, field, value.
@@ -191,16 +220,19 @@ redis.call('HSET', key, ARGV[3], new)
 return {new, new - balance}
 )lua";
 
-// ARGV: prefix, id, window start, window length (ms). Returns the count in the window.
-const char* kCountRequest = R"lua(
+// ARGV: prefix, counter key, window start, window length (ms), amount. Returns the counter.
+const char* kCountInWindow = R"lua(
 local key = ARGV[1]..'rate:'..ARGV[2]
-local window, count = ARGV[3], 1
+local window, amount = ARGV[3], tonumber(ARGV[5])
+local count = 0
 local old = redis.call('GET', key)
 if old then
   local sep = string.find(old, ':')
-  if string.sub(old, 1, sep - 1) == window then count = tonumber(string.sub(old, sep + 1)) + 1 end
+  if string.sub(old, 1, sep - 1) == window then count = tonumber(string.sub(old, sep + 1)) end
 end
-redis.call('SET', key, window..':'..count, 'PX', tonumber(ARGV[4]) * 2)
+if amount == 0 then return count end
+count = count + amount
+redis.call('SET', key, window..':'..string.format('%d', count), 'PX', tonumber(ARGV[4]) * 2)
 return count
 )lua";
 
@@ -308,6 +340,7 @@ public:
         : host_(std::move(host)), port_(port), db_(db), p_("q:{" + title + "}:") {
         Lease c(*this);
         c->Command({"PING"});
+        BuildNameKeys(*c);
     }
 
     std::optional<AccountRecord> FindAccount(AccountKey key, const std::string& value) override {
@@ -328,7 +361,7 @@ public:
                 id = Text(c->Command({"HGET", p_ + "idx:email", Lower(value)}).get());
                 break;
             case AccountKey::DisplayName:
-                id = Text(c->Command({"HGET", p_ + "idx:name", value}).get());
+                id = Text(c->Command({"HGET", p_ + "idx:namekey", DisplayNameKey(value)}).get());
                 if (id.empty()) id = Text(c->Command({"HGET", p_ + "idx:simname", value}).get());
                 break;
         }
@@ -338,14 +371,16 @@ public:
 
     Conflict CreateAccount(const AccountRecord& a, bool uniqueNames) override {
         Lease c(*this);
-        std::vector<std::string> args = {p_,
-                                         a.id,
-                                         a.deviceId,
-                                         Lower(a.username),
-                                         Lower(a.email),
-                                         a.displayName,
-                                         uniqueNames ? "1" : "0",
-                                         a.simulated ? "1" : "0"};
+        std::vector<std::string> args = {
+            p_,
+            a.id,
+            a.deviceId,
+            Lower(a.username),
+            Lower(a.email),
+            a.displayName,
+            uniqueNames ? "1" : "0",
+            a.simulated ? "1" : "0",
+            a.simulated || a.displayName.empty() ? "" : DisplayNameKey(a.displayName)};
         AppendFields(a, &args);
         return ConflictOf(Text(c->Eval(kCreateAccount, args).get()));
     }
@@ -364,7 +399,8 @@ public:
 
     Conflict SetDisplayName(const std::string& id, const std::string& name, bool uniqueNames) override {
         Lease c(*this);
-        return ConflictOf(Text(c->Eval(kSetDisplayName, {p_, id, name, uniqueNames ? "1" : "0"}).get()));
+        return ConflictOf(Text(
+            c->Eval(kSetDisplayName, {p_, id, name, uniqueNames ? "1" : "0", DisplayNameKey(name)}).get()));
     }
 
     bool SetAvatarUrl(const std::string& id, const std::string& url) override {
@@ -550,12 +586,16 @@ public:
         return static_cast<int32_t>(Number(r->element[0]));
     }
 
-    int64_t CountRequest(const std::string& playerId, int64_t windowStart, int64_t windowMs) override {
+    int64_t CountInWindow(const std::string& key, int64_t windowStart, int64_t windowMs,
+                          int64_t amount) override {
         Lease c(*this);
-        return Number(
-            c->Eval(kCountRequest, {p_, playerId, std::to_string(windowStart), std::to_string(windowMs)})
-                .get());
+        return Number(c->Eval(kCountInWindow, {p_, key, std::to_string(windowStart), std::to_string(windowMs),
+                                               std::to_string(amount)})
+                          .get());
     }
+
+    // Tokens and counters carry their own time to live here; Redis drops them itself.
+    MaintenanceReport Maintain(int64_t) override { return MaintenanceReport(); }
 
     std::optional<std::string> GetMeta(const std::string& key) override {
         Lease c(*this);
@@ -688,6 +728,36 @@ private:
             out->push_back(name);
             out->push_back(value);
         }
+    }
+
+    // Rebuilds the name key index when the keys were made by other rules (or never): every real
+    // player's name, as listed in idx:name, gets its key again.
+    void BuildNameKeys(Connection& c) {
+        std::string version = DisplayNameKeyVersion();
+        if (Text(c.Command({"HGET", p_ + "meta", "nameKeys"}).get()) == version) return;
+        c.Command({"DEL", p_ + "idx:namekey:rebuild"});
+        std::string cursor = "0";
+        do {
+            ReplyPtr r = c.Command({"HSCAN", p_ + "idx:name", cursor, "COUNT", "500"});
+            if (r->type != REDIS_REPLY_ARRAY || r->elements != 2)
+                throw std::runtime_error("redis: bad HSCAN answer");
+            cursor = Text(r->element[0]);
+            const redisReply* items = r->element[1];
+            std::vector<std::string> args = {p_, version};
+            for (size_t i = 0; i + 1 < items->elements; i += 2) {
+                std::string name = Text(items->element[i]);
+                args.push_back(name);
+                args.push_back(Text(items->element[i + 1]));
+                args.push_back(DisplayNameKey(name));
+            }
+            if (args.size() > 2) c.Eval(kRebuildNameKeys, args);
+        } while (cursor != "0");
+        if (Number(c.Command({"EXISTS", p_ + "idx:namekey:rebuild"}).get()) == 1) {
+            c.Command({"RENAME", p_ + "idx:namekey:rebuild", p_ + "idx:namekey"});
+        } else {
+            c.Command({"DEL", p_ + "idx:namekey"});
+        }
+        c.Command({"HSET", p_ + "meta", "nameKeys", version});
     }
 
     std::optional<AccountRecord> Load(Connection& c, const std::string& id) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "backend/DisplayName.h"
 #include "backend/store/SortKey.h"
 
 namespace backend {
@@ -107,7 +108,8 @@ public:
             throw std::runtime_error("cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, 10000);
-        Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        // After a checkpoint resets the write-ahead log, the file is cut back to this size.
+        Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=16777216;");
     }
     ~Connection() {
         for (auto& entry : cache_) sqlite3_finalize(entry.second);
@@ -121,6 +123,7 @@ public:
             throw std::runtime_error("sqlite: " + message);
         }
     }
+    sqlite3* Handle() { return db_; }
     Statement Prepare(const char* sql) {
         auto found = cache_.find(sql);
         if (found == cache_.end()) {
@@ -142,17 +145,17 @@ private:
 // trying to upgrade.
 class Transaction {
 public:
-    Transaction(Connection& c, bool write) : c_(c) { c_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    Transaction(Connection& c, bool write) : c_(c) { c_.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run(); }
     ~Transaction() {
         if (!done_) {
             try {
-                c_.Exec("ROLLBACK");
+                c_.Prepare("ROLLBACK").Run();
             } catch (...) {
             }
         }
     }
     void Commit() {
-        c_.Exec("COMMIT");
+        c_.Prepare("COMMIT").Run();
         done_ = true;
     }
 
@@ -174,12 +177,27 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// SQLite's memory statistics take a global lock on every allocation of every connection; the
+// server reads none of them. The switch works only before SQLite starts, so it is tried once,
+// before the first connection of the process (a program that opened SQLite earlier keeps them).
+void TurnOffMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+bool HasColumn(Connection& c, const char* table, const char* column) {
+    Statement s = c.Prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    return s.Bind(1, std::string(table)).Bind(2, std::string(column)).Step();
+}
+
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(const std::string& path) : path_(path) {
+        TurnOffMemoryStatistics();
         {
             Connection first(path_);
             first.Exec(kSchema);
+            BuildNameKeys(first);
         }
         unsigned count = std::thread::hardware_concurrency();
         poolSize_ = count < 4 ? 4 : (count > 16 ? 16 : count);
@@ -243,7 +261,11 @@ public:
         std::optional<AccountRecord> account = Find(*c, AccountKey::Id, id);
         if (!account) return Conflict::NotFound;
         if (uniqueNames && !account->simulated && NameTaken(*c, name, id)) return Conflict::DisplayName;
-        c->Prepare("UPDATE account SET display_name = ? WHERE id = ?").BindOrNull(1, name).Bind(2, id).Run();
+        c->Prepare("UPDATE account SET display_name = ?, name_key = ? WHERE id = ?")
+            .BindOrNull(1, name)
+            .BindOrNull(2, NameKeyOf(name, account->simulated))
+            .Bind(3, id)
+            .Run();
         t.Commit();
         return Conflict::None;
     }
@@ -517,22 +539,50 @@ public:
         return static_cast<int32_t>(next);
     }
 
-    int64_t CountRequest(const std::string& playerId, int64_t windowStart, int64_t) override {
+    int64_t CountInWindow(const std::string& key, int64_t windowStart, int64_t, int64_t amount) override {
         Lease c(*this);
+        if (amount == 0) {
+            Statement s = c->Prepare("SELECT window, cnt FROM rate WHERE player_id = ?");
+            s.Bind(1, key);
+            return s.Step() && s.Int(0) == windowStart ? s.Int(1) : 0;
+        }
         Transaction t(*c, true);
-        int64_t count = 1;
+        int64_t count = amount;
         {
             Statement s = c->Prepare("SELECT window, cnt FROM rate WHERE player_id = ?");
-            s.Bind(1, playerId);
-            if (s.Step() && s.Int(0) == windowStart) count = s.Int(1) + 1;
+            s.Bind(1, key);
+            if (s.Step() && s.Int(0) == windowStart) count = s.Int(1) + amount;
         }
         c->Prepare("INSERT OR REPLACE INTO rate(player_id, window, cnt) VALUES(?, ?, ?)")
-            .Bind(1, playerId)
+            .Bind(1, key)
             .Bind(2, windowStart)
             .Bind(3, count)
             .Run();
         t.Commit();
         return count;
+    }
+
+    MaintenanceReport Maintain(int64_t now) override {
+        MaintenanceReport report;
+        Lease c(*this);
+        {
+            Transaction t(*c, true);
+            c->Prepare("DELETE FROM token WHERE expires <= ?").Bind(1, now).Run();
+            report.tokensPurged = sqlite3_changes(c->Handle());
+            c->Prepare("DELETE FROM rate WHERE window < ?").Bind(1, now - kLongestWindowMs).Run();
+            report.countersPurged = sqlite3_changes(c->Handle());
+            t.Commit();
+        }
+        // Copies the whole log into the database and cuts the log file to nothing. It waits (up
+        // to the busy time-out) for readers still on old pages; a busy answer is tried next time.
+        int logFrames = 0, copied = 0;
+        int rc =
+            sqlite3_wal_checkpoint_v2(c->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+        report.checkpointed = rc == SQLITE_OK;
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+            throw std::runtime_error(std::string("sqlite checkpoint: ") + sqlite3_errmsg(c->Handle()));
+        }
+        return report;
     }
 
     std::optional<std::string> GetMeta(const std::string& key) override {
@@ -667,11 +717,13 @@ private:
             "SELECT * FROM account WHERE device_id = ?",
             "SELECT * FROM account WHERE username = ? COLLATE NOCASE",
             "SELECT * FROM account WHERE email = ? COLLATE NOCASE",
-            // A real player's name wins over a rival's of the same name.
-            "SELECT * FROM account WHERE display_name = ? ORDER BY simulated, created LIMIT 1",
+            // Real players by the name's key; a real player's name wins over a rival's of the same name.
+            "SELECT * FROM account WHERE (name_key = ?2 AND simulated = 0) OR (display_name = ?1 AND "
+            "simulated = 1) ORDER BY simulated, created LIMIT 1",
         };
         Statement s = c.Prepare(kQueries[static_cast<int>(key)]);
         s.Bind(1, value);
+        if (key == AccountKey::DisplayName) s.Bind(2, DisplayNameKey(value));
         if (!s.Step()) return std::nullopt;
         AccountRecord a;
         a.id = s.Text(0);
@@ -752,11 +804,43 @@ private:
         return before + s.Int(0);
     }
 
+    // Names are compared by their key, among real players only.
     static bool NameTaken(Connection& c, const std::string& name, const std::string& exceptId) {
         Statement s =
-            c.Prepare("SELECT 1 FROM account WHERE display_name = ? AND simulated = 0 AND id <> ? LIMIT 1");
-        s.Bind(1, name).Bind(2, exceptId);
+            c.Prepare("SELECT 1 FROM account WHERE name_key = ? AND simulated = 0 AND id <> ? LIMIT 1");
+        s.Bind(1, DisplayNameKey(name)).Bind(2, exceptId);
         return s.Step();
+    }
+
+    static std::string NameKeyOf(const std::string& name, bool simulated) {
+        return simulated || name.empty() ? std::string() : DisplayNameKey(name);
+    }
+
+    // Fills the name keys of real players when the column is new or the keys were made by other
+    // rules; names kept before keep their place even when two of them now share a key.
+    static void BuildNameKeys(Connection& c) {
+        if (!HasColumn(c, "account", "name_key")) c.Exec("ALTER TABLE account ADD COLUMN name_key TEXT");
+        c.Exec("CREATE INDEX IF NOT EXISTS account_name_key ON account(name_key) WHERE name_key IS NOT NULL");
+        std::string version = DisplayNameKeyVersion();
+        {
+            Statement s = c.Prepare("SELECT value FROM meta WHERE key = 'nameKeys'");
+            if (s.Step() && s.Text(0) == version) return;
+        }
+        Transaction t(c, true);
+        std::vector<std::pair<std::string, std::string>> names;
+        {
+            Statement s = c.Prepare(
+                "SELECT id, display_name FROM account WHERE display_name IS NOT NULL AND simulated = 0");
+            while (s.Step()) names.emplace_back(s.Text(0), s.Text(1));
+        }
+        for (const auto& [id, name] : names) {
+            c.Prepare("UPDATE account SET name_key = ? WHERE id = ?")
+                .Bind(1, DisplayNameKey(name))
+                .Bind(2, id)
+                .Run();
+        }
+        c.Prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('nameKeys', ?)").Bind(1, version).Run();
+        t.Commit();
     }
 
     static void Insert(Connection& c, const AccountRecord& a) {
@@ -764,8 +848,8 @@ private:
              "INSERT INTO account(id, entity_id, created, last_login, device_id, username, email, "
              "password_hash, "
              "display_name, avatar_url, contact_email, language, origination, profile_version, data_version, "
-             "simulated) "
-             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+             "simulated, name_key) "
+             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .Bind(1, a.id)
             .Bind(2, a.entityId)
             .Bind(3, a.created)
@@ -782,6 +866,7 @@ private:
             .Bind(14, a.profileVersion)
             .Bind(15, static_cast<int64_t>(a.dataVersion))
             .Bind(16, a.simulated ? 1 : 0)
+            .BindOrNull(17, NameKeyOf(a.displayName, a.simulated))
             .Run();
     }
 

@@ -76,6 +76,14 @@ struct LanguageResult {
     int32_t version = 0;
 };
 
+inline constexpr int64_t kLongestWindowMs = 24LL * 3600 * 1000;
+
+struct MaintenanceReport {
+    int64_t tokensPurged = 0;
+    int64_t countersPurged = 0;
+    bool checkpointed = false;  // the write-ahead log was copied and truncated (SQLite)
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -128,9 +136,16 @@ public:
     virtual int32_t ModifyCurrency(const std::string& playerId, const std::string& code, int64_t delta,
                                    int32_t initial, int32_t* applied) = 0;
 
-    // Counts one request of a player in the fixed window starting at `windowStart`; returns the
-    // count including this one.
-    virtual int64_t CountRequest(const std::string& playerId, int64_t windowStart, int64_t windowMs) = 0;
+    // Adds `amount` to the counter `key` for the fixed window starting at `windowStart` (a counter
+    // of an earlier window starts again from 0) and returns the counter's new value; an amount of 0
+    // only reads it. Keys are free text ("stats:ID", "login-address:ADDR", …). Windows are at most
+    // kLongestWindowMs long: counters older than that are purged.
+    virtual int64_t CountInWindow(const std::string& key, int64_t windowStart, int64_t windowMs,
+                                  int64_t amount) = 0;
+
+    // Housekeeping the server runs regularly and when it is quiet: drops expired tokens and stale
+    // counters, and on SQLite copies the write-ahead log into the database and truncates it.
+    virtual MaintenanceReport Maintain(int64_t now) = 0;
 
     virtual std::optional<std::string> GetMeta(const std::string& key) = 0;
     // False when the key already had a value (the value is then left alone).

@@ -150,6 +150,7 @@ void ApiHarness::Configure(const TitleSettings& settings) {
     options.titleId = title_;
     options.dataDir = dir_.Path();
     options.settings = settings;
+    options.settings.maintenanceSeconds = 0;  // tests run housekeeping themselves, at known times
     auto now = now_;
     options.now = [now] { return now->load(); };
     options.passwordIterations = 1000;  // slow hashing is the default; tests need not wait for it

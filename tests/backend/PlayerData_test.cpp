@@ -130,7 +130,8 @@ TEST_P(PlayerDataTest, EventsAreAppendedAsJsonLines) {
     ASSERT_EQ(b.status, 200);
     EXPECT_NE(a.Data()["EventId"], b.Data()["EventId"]);
 
-    std::ifstream in(H().DataDir() + "/events.jsonl");
+    // The harness clock reads 2023-11-14 UTC: the day names the file.
+    std::ifstream in(H().DataDir() + "/events-2023-11-14.jsonl");
     std::vector<json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
     ASSERT_EQ(lines.size(), 2u);
