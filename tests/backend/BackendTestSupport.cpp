@@ -153,7 +153,8 @@ void ApiHarness::Configure(const TitleSettings& settings) {
     options.settings.maintenanceSeconds = 0;  // tests run housekeeping themselves, at known times
     auto now = now_;
     options.now = [now] { return now->load(); };
-    options.passwordIterations = 1000;  // slow hashing is the default; tests need not wait for it
+    // Slow hashing is the default; tests that choose no cost of their own need not wait for it.
+    options.passwordIterations = settings.passwordIterations == TitleSettings().passwordIterations ? 1000 : 0;
     api_ = std::make_unique<Api>(*store_, options);
 }
 
