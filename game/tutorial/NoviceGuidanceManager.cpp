@@ -168,20 +168,9 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
         // A slide's start object may be destroyed (merged away) while the hint still runs; the
         // layer goes with its scene.
         Rt().GetWorld().AddDestroyListener([](engine::SceneObject* object) {
+            if (!engine::Runtime::HasCurrent()) return;
             NoviceGuidanceManager* self = engine::Runtime::Current().Find<NoviceGuidanceManager>();
-            if (!self) return;
-            if (self->guideFingerStartTarget == object) self->guideFingerStartTarget = nullptr;
-            if (self->guideUIGo == object) {
-                self->uiReady_ = false;
-                self->guideUIGo = nullptr;
-                self->guideFingerGo = self->guideFingerTrans = nullptr;
-                self->guideFingerClickAni = nullptr;
-                self->pageTipGo = nullptr;
-                self->pageTipShow = nullptr;
-                self->championsIconTrans = nullptr;
-                self->moneyBlockBtn = std::make_unique<GameBaseBtn>();
-            }
-            if (self->guideMaskGo == object) self->guideMaskGo = nullptr;
+            if (self) self->OnObjectDestroyed(object);
         });
     }
 
@@ -208,6 +197,21 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
     // taken. Only the face: a step that waits for enough coins waits for a coin change.
     GameModelManager::Instance().RegisterNotMapCanAddBlockCall(
         [this](bool) { RefreshMoneyBlockBtnFace(UserInfo::GetInstance().Coin()); });
+}
+
+void NoviceGuidanceManager::OnObjectDestroyed(engine::SceneObject* object) {
+    if (guideFingerStartTarget == object) guideFingerStartTarget = nullptr;
+    if (guideMaskGo == object) guideMaskGo = nullptr;
+    if (guideUIGo == object) {
+        // The layer went with its scene: nothing is shown or started until a new one is wired.
+        uiReady_ = false;
+        guideUIGo = nullptr;
+        guideFingerGo = guideFingerTrans = nullptr;
+        guideFingerClickAni = nullptr;
+        pageTipGo = nullptr;
+        pageTipShow = nullptr;
+        championsIconTrans = nullptr;
+    }
 }
 
 void NoviceGuidanceManager::UIAdaptPos(engine::SceneObject* target) const {

@@ -113,6 +113,7 @@ public:
 
 private:
     void DataInit();
+    void OnObjectDestroyed(engine::SceneObject* object);
     bool IsCompleted(NoviceGuidance step) const;
     void OnUserCoinChange(double userCoin);
     void OnCmnMoneyBuyBlockCountChange();

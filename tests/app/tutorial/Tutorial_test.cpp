@@ -405,5 +405,18 @@ TEST_F(TutorialTest, FingerPointsAtWhatTheStepAsksForAtEveryWindowSize) {
     }
 }
 
+TEST_F(TutorialTest, DragHintOutlivesItsStartBlock) {
+    // Step 2 points from the first waiting block. Merged away, it gives way to the block that took its
+    // place, which the hint then follows.
+    Boot("pref text noviceguidance [1]\npref text notmapblockskey [1,1,-1]\n");
+    ASSERT_EQ(OpenStep(), 2);
+    Play("drag slot 1 slot 0\nwait 5\ndrag slot 0 slot 2\nwait 5");
+    ASSERT_EQ(Slots(), (std::array<int, 3>{-1, -1, 2}));
+    Step(240 - static_cast<int>(Runtime().Clock().FrameCount()));
+    EXPECT_TRUE(Near(FingerPoint(), FirstWaitingPoint()));
+    EXPECT_TRUE(Guide().FingerSliding());
+    EXPECT_EQ(OpenStep(), 2);
+}
+
 }  // namespace
 }  // namespace quorbital
