@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +33,11 @@ namespace quorbital {
 
 namespace {
 
+// localhost, [::1], or an address 127.x.y.z written as four numbers (not a name that starts so).
 bool IsLoopbackHost(const std::string& host) {
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+    if (host == "localhost" || host == "[::1]") return true;
+    in_addr address{};
+    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 }  // namespace

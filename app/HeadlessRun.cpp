@@ -52,10 +52,8 @@ void PrintBoard() {
                 model.totalMultiple());
 }
 
-// Headless frames take no real time, the backend's answers do: before a frame, wait (up to 50 ms)
-// until a backend request on its way is answered, so that an answer lands in the frame after its
-// request whatever the machine's load, and runs repeat frame for frame. A backend that does not
-// answer costs 50 ms a frame and nothing else.
+}  // namespace
+
 void WaitForBackend(engine::Runtime& runtime) {
     auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
     sdk::PlayFabClient* client = runtime.Find<sdk::PlayFabClient>();
@@ -68,8 +66,6 @@ void WaitForBackend(engine::Runtime& runtime) {
         curl->Poll();
     }
 }
-
-}  // namespace
 
 int RunHeadless(const Options& options) {
     Script script;

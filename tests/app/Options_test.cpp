@@ -27,6 +27,19 @@ TEST(OptionsTest, ReadsTheHeadlessRunnerArguments) {
     EXPECT_EQ(o->windowHeight, 1280);
 }
 
+TEST(OptionsTest, ReadsTheBackendAndTheClock) {
+    std::string error;
+    auto o = Parse({"--backend", "https://backend.example:8443", "--now", "1798665300000"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->backendUrl, "https://backend.example:8443");
+    ASSERT_TRUE(o->nowMs);
+    EXPECT_EQ(*o->nowMs, 1798665300000);
+    auto plain = Parse({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->backendUrl.empty());
+    EXPECT_FALSE(plain->nowMs);
+}
+
 TEST(OptionsTest, RefusesBadArguments) {
     struct Case {
         std::vector<const char*> args;
@@ -40,6 +53,11 @@ TEST(OptionsTest, RefusesBadArguments) {
         {{"--window", "10x10"}, "--window needs WIDTHxHEIGHT (64 to 16384), not '10x10'"},
         {{"--screenshot", "a.png"}, "--screenshot needs --at-frame N"},
         {{"--fly"}, "unknown argument '--fly'"},
+        {{"--backend"}, "--backend needs a value"},
+        {{"--now", "yesterday"}, "--now needs milliseconds since 1970 (UTC), not 'yesterday'"},
+        {{"--now", "-1"}, "--now needs milliseconds since 1970 (UTC), not '-1'"},
+        {{"--now", "1e12"}, "--now needs milliseconds since 1970 (UTC), not '1e12'"},
+        {{"--now", "253402300800000"}, "--now needs milliseconds since 1970 (UTC), not '253402300800000'"},
     };
     for (const Case& c : cases) {
         std::string error;

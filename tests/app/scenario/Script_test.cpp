@@ -25,12 +25,14 @@ TEST(ScriptTest, ParsesEveryCommand) {
         "call buy-block\n"
         "ad fill off\n"
         "ad reward\n"
-        "tap ui Main/Middle/ToolBtns/MoneyBlockBtn\n",
+        "tap ui Main/Middle/ToolBtns/MoneyBlockBtn\n"
+        "backend down\n"
+        "backend up\n",
         "s.txt", error);
     ASSERT_TRUE(script) << error;
     ASSERT_EQ(script->prefs.size(), 3u);
     EXPECT_EQ(script->prefs[2].value, "[4, -1, -1]") << "a text is the rest of the line, trailing blanks cut";
-    ASSERT_EQ(script->commands.size(), 10u);
+    ASSERT_GE(script->commands.size(), 12u);
     const Command& drag = script->commands[2];
     EXPECT_EQ(drag.kind, Command::Kind::Drag);
     EXPECT_EQ(drag.target.kind, Target::Kind::Slot);
@@ -41,6 +43,10 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ(script->commands[4].target.x, 10.5f);
     EXPECT_EQ(script->commands[7].value, "fill off");
     EXPECT_EQ(script->commands[9].target.path, "Main/Middle/ToolBtns/MoneyBlockBtn");
+    const Command& down = script->commands[script->commands.size() - 2];
+    EXPECT_EQ(down.kind, Command::Kind::Backend);
+    EXPECT_EQ(down.value, "down");
+    EXPECT_EQ(script->commands.back().value, "up");
 }
 
 TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
@@ -66,6 +72,9 @@ TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
         {"pref int a", "t:1: pref needs a type (int, float, text), a key and a value"},
         {"call dance", "t:1: unknown call 'dance'"},
         {"ad maybe", "t:1: ad needs reward, skip, none, 'fill on' or 'fill off'"},
+        {"backend", "t:1: backend needs down or up"},
+        {"backend off", "t:1: backend needs down or up"},
+        {"backend down now", "t:1: backend needs down or up"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -31,12 +31,14 @@ TEST_F(GameSettingsTest, DefaultsWithoutAFile) {
 }
 
 TEST_F(GameSettingsTest, FileOverridesSomeValues) {
-    Write(R"({"storeHost": "http://127.0.0.1:9", "ads": {"fill": false, "loadFailureCode": 508,
+    Write(R"({"storeHost": "http://127.0.0.1:9", "backend": {"url": "https://backend.example"},
+              "ads": {"fill": false, "loadFailureCode": 508,
               "rewardedVideoSeconds": 1.5, "interstitialCloseDelaySeconds": 0}})");
     std::string error;
     GameSettings s = GameSettings::Load(dir.string(), error);
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(s.storeHost, "http://127.0.0.1:9");
+    EXPECT_EQ(s.backendUrl, "https://backend.example");
     EXPECT_FALSE(s.ads.fill);
     EXPECT_EQ(s.ads.loadFailureCode, 508);
     EXPECT_EQ(s.ads.rewardedVideoSeconds, 1.5f);
@@ -50,6 +52,8 @@ TEST_F(GameSettingsTest, BadFilesKeepEveryDefaultAndNeverEchoSecrets) {
                            "[1,2]",
                            R"({"storeHost": 5})",
                            R"({"ads": 3})",
+                           R"({"backend": "https://backend.example"})",
+                           R"({"backend": {"url": 8780}})",
                            R"({"cipherKey": "a-secret-seventeen"})",
                            R"({"cipherKey": "tooshort"})"};
     for (const char* text : files) {
