@@ -350,14 +350,20 @@ void GameModelManager::RestoreSavedBlocks() {
     if (damaged) user.MapBlocksDamaged();
     CheckMapState();
     std::vector<int> slots = user.NotMapBlocksKey();
+    bool slotsDamaged = false;  // a value that is no block: the slot stays empty
     for (int slot = 0; slot < GameZone::NOT_MAP_PLACE_COUNT && slot < static_cast<int>(slots.size());
          ++slot) {
         int value = slots[slot];
-        if (value <= 0 || !GameZone::FindBlockData(value)) continue;
+        if (value <= 0) continue;
+        if (!GameZone::FindBlockData(value)) {
+            slotsDamaged = true;
+            continue;
+        }
         SceneObject* block = CreateBlock(value);
         if (!block) continue;
         SetNotMapBlock(value, block, slot, 0, nullptr, false);
     }
+    if (slotsDamaged) user.NotMapBlocksDamaged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -510,4 +510,11 @@ void UserInfo::MapBlocksDamaged() {
          KeysHelper::KEY_MapBlocksKey, KeysHelper::DamagedSuffix, "\" with its positions"}));
 }
 
+void UserInfo::NotMapBlocksDamaged() {
+    LoadNotMapBlocks();
+    if (notMapBlocksKey_.damaged) return;  // already found and logged
+    notMapBlocksKey_.damaged = true;
+    LogDamaged(KeysHelper::KEY_NotMapBlocksKey, "holds a value that is no block");
+}
+
 }  // namespace game

@@ -101,6 +101,9 @@ public:
     // The saved board holds blocks the board cannot place (more than it has room for, off the board,
     // overlapping): the three board lists are kept aside before the next save replaces them.
     void MapBlocksDamaged();
+    // A waiting slot holds a value that is no block: the slot list is kept aside before the next
+    // write replaces it.
+    void NotMapBlocksDamaged();
 
 private:
     // A value found unusable when it was read is still in the store as it was found; "damaged" has it

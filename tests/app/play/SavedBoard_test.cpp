@@ -105,5 +105,17 @@ TEST_F(SavedBoardTest, BlocksThatDoNotFitAreLeftOutAndTheSaveIsKeptAside) {
     }
 }
 
+// A waiting slot holding a value that is no block stays empty; the slots are kept aside before the
+// next write of them.
+TEST_F(SavedBoardTest, AWaitingSlotWithoutABlockStaysEmptyAndIsKeptAside) {
+    Boot("pref text notmapblockskey [3,4,-1]\n");
+    EXPECT_EQ(Slots(), (std::array<int, 3>{-1, 4, -1}));
+    EXPECT_TRUE(Kept(game::KeysHelper::KEY_NotMapBlocksKey).empty()) << "nothing is written at the start";
+    Model().ClickNotMoneyAddBlock(2);
+    EXPECT_EQ(Slots(), (std::array<int, 3>{2, 4, -1}));
+    EXPECT_EQ(Kept(game::KeysHelper::KEY_NotMapBlocksKey), std::vector<std::string>{"[3,4,-1]"});
+    EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_NotMapBlocksKey, ""), "[2,4,-1]");
+}
+
 }  // namespace
 }  // namespace quorbital

@@ -308,24 +308,26 @@ TEST(UserInfoTableTest, UnusableSingleValuesAreKeptAsideBeforeTheirFirstWrite) {
 // Each run that finds the value damaged adds its copy, stamped with the time it was kept; the oldest
 // go once there are five.
 TEST(UserInfoTableTest, LaterDamageKeepsTheEarlierCopies) {
-    UserInfoFixture first;
-    engine::ManualWallClock& clock = engine::InstallManualWallClock(first.Runtime());
-    clock.SetUtc(2026, 12, 24, 21, 53, 3);
-    // A copy in the form earlier versions left: the text alone.
-    first.Seed().SetString("gamelines_damaged", "seven");
-    const char* texts[] = {"a", "b", "c", "d", "e"};
-    for (const char* text : texts) {
-        first.Seed().SetString("gamelines", text);
-        UserInfo run(first.Store());  // a new run reads the store afresh
-        EXPECT_EQ(run.GameLine(), 5);
-        run.SetGameLine(6);
-        clock.Advance(61000);
+    {
+        UserInfoFixture first;
+        engine::ManualWallClock& clock = engine::InstallManualWallClock(first.Runtime());
+        clock.SetUtc(2026, 12, 24, 21, 53, 3);
+        // A copy in the form earlier versions left: the text alone.
+        first.Seed().SetString("gamelines_damaged", "seven");
+        const char* texts[] = {"a", "b", "c", "d", "e"};
+        for (const char* text : texts) {
+            first.Seed().SetString("gamelines", text);
+            UserInfo run(first.Store());  // a new run reads the store afresh
+            EXPECT_EQ(run.GameLine(), 5);
+            run.SetGameLine(6);
+            clock.Advance(61000);
+        }
+        EXPECT_EQ(Copies(first.Store(), "gamelines"),
+                  (Strings{"text a", "text b", "text c", "text d", "text e"}));
+        nlohmann::json copies = nlohmann::json::parse(first.Store().GetString("gamelines_damaged", ""));
+        EXPECT_EQ(copies[0]["time"], "2026-12-24T21:53:03Z");
+        EXPECT_EQ(copies[4]["time"], "2026-12-24T21:57:07Z");
     }
-    EXPECT_EQ(Copies(first.Store(), "gamelines"),
-              (Strings{"text a", "text b", "text c", "text d", "text e"}));
-    nlohmann::json copies = nlohmann::json::parse(first.Store().GetString("gamelines_damaged", ""));
-    EXPECT_EQ(copies[0]["time"], "2026-12-24T21:53:03Z");
-    EXPECT_EQ(copies[4]["time"], "2026-12-24T21:57:07Z");
 
     // With fewer than five, the earlier form stays as the first copy, without a time.
     UserInfoFixture second;
@@ -447,7 +449,7 @@ TEST_F(UserInfoTest, CoinListenersRunInOrderBeforeTheWrite) {
 
 // Balances past the point where a 32-bit float can add a coin keep every payout, in memory and in the
 // store, and a new run reads them back to the last bit.
-TEST_F(UserInfoTest, LargeBalancesKeepSmallChanges) {
+TEST(UserInfoTableTest, LargeBalancesKeepSmallChanges) {
     struct Case {
         double start;
         double change;
