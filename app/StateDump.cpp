@@ -13,6 +13,7 @@
 #include "game/core/GameZone.h"
 #include "game/services/PlayFabSDK.h"
 #include "game/tutorial/NoviceGuidanceManager.h"
+#include "game/ui/MainUICtrl.h"
 
 namespace quorbital {
 
@@ -94,6 +95,13 @@ nlohmann::json Champions(engine::Runtime& runtime) {
     return champions;
 }
 
+// Whether the HUD's block buttons look usable (a button that looks disabled does nothing when tapped,
+// and one that looks usable buys).
+nlohmann::json Hud() {
+    game::MainUICtrl& hud = game::MainUICtrl::Instance();
+    return {{"moneyBlockBtn", hud.MoneyBlockBtn().Enable()}, {"adBlockBtn", hud.AdBlockBtn().Enable()}};
+}
+
 nlohmann::json Tutorial() {
     game::NoviceGuidanceManager& guide = game::NoviceGuidanceManager::Instance();
     return {{"step", static_cast<int>(guide.CurrentStep())}, {"inGuide", guide.InGuide()}};
@@ -146,6 +154,7 @@ std::string DumpState(engine::Runtime& runtime) {
                             {"board", scene == "Game" ? Board() : nlohmann::json()},
                             {"canAction", game::GameZone::CanAction()},
                             {"champions", Champions(runtime)},
+                            {"hud", scene == "Game" ? Hud() : nlohmann::json()},
                             {"tutorial", Tutorial()}};
     std::string out;
     Write(state, 0, out);

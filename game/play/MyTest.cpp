@@ -237,7 +237,8 @@ void MyTest::LiftHeldBlock() {
     if (mousingTargetIsInMap)
         model.RemoveMapBlock(mousingTargetOccupyPosInMap, mousingBlockInfo, true);
     else
-        model.RemoveNotMapBlock(mousingTargetPosIdxNotInMap, false, false);
+        // The slot is free from now on: its listeners hear it, so the buy buttons look usable again.
+        model.RemoveNotMapBlock(mousingTargetPosIdxNotInMap, false, true);
 }
 
 void MyTest::OnHold(engine::Vector2 pointer) {
