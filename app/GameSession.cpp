@@ -25,6 +25,7 @@
 #include "game/session/Launcher.h"
 #include "game/ui/FlowLightShader.h"
 #include "sdk/analytics/FacebookSdk.h"
+#include "sdk/analytics/GameAnalytics.h"
 #include "sdk/device/DeviceBridge.h"
 #include "sdk/firebase/FirebaseApp.h"
 #include "sdk/firebase/FirebaseMessaging.h"
@@ -106,6 +107,7 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     if (!desc.memoryStore) {
         sdk::FacebookSdk::Instance().Log().SetFile(dataDir_ + "/analytics/facebook.jsonl");
         sdk::FirebaseApp::Instance().Log().SetFile(dataDir_ + "/analytics/firebase.jsonl");
+        sdk::GameAnalytics::Instance().Log().SetFile(dataDir_ + "/analytics/gameanalytics.jsonl");
         sdk::FirebaseMessaging::Instance().SetDataDirectory(dataDir_);
     }
     if (!desc_.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
