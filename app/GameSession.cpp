@@ -9,6 +9,7 @@
 
 #include "app/SessionFrames.h"
 #include "backend/BackendServer.h"
+#include "backend/TitleSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/WallClock.h"
 #include "engine/net/CurlHttpClient.h"
@@ -175,6 +176,15 @@ bool GameSession::SetBackendUp(bool up, std::string& why) {
     options.titleId = std::string(game::SDKConfig::PLAYFAB_TITLEID);
     options.threads = 2;
     options.ioThreads = 1;
+    // It deciphers login records with the game's own key and vector. A server settings file it
+    // cannot read is left for Start to report.
+    try {
+        backend::TitleSettings title = backend::LoadTitleSettings(backendDataDir_);
+        const game::GameSettings& game = runtime_->Get<game::GameSettings>();
+        title.loginCipher = {game.cipherKey, game.cipherIv};
+        options.settings = title;
+    } catch (const std::exception&) {
+    }
     backend_->Stop();
     if (!backend_->Start(options, &why)) return false;
     backendPort_ = backend_->Port();
@@ -198,6 +208,11 @@ bool GameSession::Start(std::string& error) {
         return false;
     }
     DeraZezuDOR::PlayFabSDK::GetInstance().SetBackendUrl(backendUrl_);
+    // The maker's login and event paths are served by the same server unless the settings say
+    // otherwise.
+    game::GameSettings& settings = runtime_->Get<game::GameSettings>();
+    if (settings.loginHost.empty()) settings.loginHost = backendUrl_;
+    if (settings.eventHost.empty()) settings.eventHost = backendUrl_;
     engine::Runtime* runtime = runtime_.get();
     runtime_->Scenes().AddSceneLoadedListener([runtime](const std::string& scene) {
         SessionFrames& frames = runtime->Get<SessionFrames>();

@@ -14,6 +14,7 @@
 #include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/UserInfo.h"
+#include "game/services/HTTPClient.h"
 #include "game/services/PlayFabSDK.h"
 #include "sdk/playfab/PlayFabClient.h"
 
@@ -57,11 +58,31 @@ void PrintBoard() {
 void WaitForBackend(engine::Runtime& runtime) {
     auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
     sdk::PlayFabClient* client = runtime.Find<sdk::PlayFabClient>();
-    if (!curl || !client || client->InFlight() == 0) return;
-    const long long before = client->Delivered();
+    DeraZezuDOR::HTTPClient* posts = DeraZezuDOR::HTTPClient::Find();  // the maker's servers
+    const bool backendBusy = client && client->InFlight() > 0;
+    const bool postsBusy = posts && posts->InFlight() > 0;
+    if (!curl || (!backendBusy && !postsBusy)) return;
+    const long long backendBefore = backendBusy ? client->Delivered() : 0;
+    const long long postsBefore = postsBusy ? posts->Answered() : 0;
+    auto waiting = [&] {
+        return (backendBusy && client->InFlight() > 0 && client->Delivered() == backendBefore) ||
+               (postsBusy && posts->InFlight() > 0 && posts->Answered() == postsBefore);
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (client->InFlight() > 0 && client->Delivered() == before &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (waiting() && std::chrono::steady_clock::now() < deadline) {
+        curl->Wait(2);
+        curl->Poll();
+    }
+}
+
+// At the end of a run the posts to the maker's servers still under way or waiting their turn get up
+// to two seconds to arrive, as on a phone the last events of a session still go out while it closes.
+void FinishPosts(engine::Runtime& runtime) {
+    auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
+    DeraZezuDOR::HTTPClient* posts = DeraZezuDOR::HTTPClient::Find();
+    if (!curl || !posts) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (posts->Busy() && std::chrono::steady_clock::now() < deadline) {
         curl->Wait(2);
         curl->Poll();
     }
@@ -146,6 +167,7 @@ int RunHeadless(const Options& options) {
         }
     }
     runtime.NotifyQuit();
+    FinishPosts(runtime);
 
     if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, runtime)) {
         std::fprintf(stderr, "quorbital: cannot write %s\n", options.dumpPath.c_str());

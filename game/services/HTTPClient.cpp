@@ -77,6 +77,12 @@ HTTPClient& HTTPClient::GetInstance() {
     return *object->AddComponent<HTTPClient>();
 }
 
+HTTPClient* HTTPClient::Find() {
+    if (!engine::Runtime::HasCurrent()) return nullptr;
+    HttpSlot* slot = engine::Runtime::Current().Find<HttpSlot>();
+    return slot ? slot->instance : nullptr;
+}
+
 void HTTPClient::Dispose() {
     HttpSlot& slot = engine::Runtime::Current().Get<HttpSlot>();
     if (!slot.instance) return;
@@ -194,6 +200,7 @@ void HTTPClient::PostRequest(std::string url, std::string jsonString, bool needE
         std::move(request),
         [this, handle, needEncry, callback = std::move(callback)](const engine::HttpResponse& r) {
             Forget(*handle);
+            ++answered_;
             if (!r.error.empty() || r.status >= 400 || r.status == 0) {
                 std::string why = !r.error.empty() ? r.error : "HTTP " + std::to_string(r.status);
                 if (callback) callback(false, why);

@@ -42,6 +42,8 @@ public:
     static constexpr size_t kMaxWaitingEvents = 1000;
 
     static HTTPClient& GetInstance();
+    // The client when there is one, without making it.
+    static HTTPClient* Find();
     // Destroys the client and every post under way (their callbacks never run).
     static void Dispose();
 
@@ -60,6 +62,10 @@ public:
     static bool AllowedUrl(std::string_view url);
 
     int InFlight() const { return static_cast<int>(inFlight_.size()); }
+    // Posts answered (or failed) so far.
+    std::int64_t Answered() const { return answered_; }
+    // Posts under way or waiting their turn.
+    bool Busy() const { return !inFlight_.empty() || !events_.empty(); }
     // Event records in order: the front one is under way when EventUnderWay().
     const std::deque<std::string>& QueuedEvents() const { return events_; }
     bool EventUnderWay() const { return eventUnderWay_; }
@@ -79,6 +85,7 @@ private:
     bool eventUnderWay_ = false;
     std::int64_t eventsDropped_ = 0;
     std::int64_t refused_ = 0;
+    std::int64_t answered_ = 0;
     bool warned_ = false;
 };
 

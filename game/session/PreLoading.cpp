@@ -120,6 +120,7 @@ void PreLoading::SetCreateTime() {
         store.SetString(KeysHelper::PLAYER_CREATE_TIME_SEVEN,
                         DayKeyAfter(today.year, today.month, today.day, 6));
     }
+    events.SetUserLoginTime(now);
 }
 
 void PreLoading::LoginLogCheck() {
