@@ -396,7 +396,7 @@ def game_canvas():
             quad("Badge", "videoBadge", [300, 110], [0, 0, 0]),
             quad("AdIcon", "playIcon", [80, 80], [-90, 0, -6]),
             quad("LoadingIcon", "spinnerIcon", [76, 76], [-90, 0, -6]),
-            world_text("Caption", "FREE", 56, [40, 0, -8], [170, 90], TEXT),
+            world_text("Caption", "VIDEO", 56, [50, 0, -8], [190, 90], TEXT),
         ], active=False),
     ])
     monitor["rotation"] = FACE_CAMERA

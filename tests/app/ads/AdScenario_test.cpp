@@ -2,6 +2,7 @@
 // then claim the offer from the board's stand, first with a skipped video, then with a watched one.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Text.h"
 #include "game/ui/PopAdMaxBlocksUICtrl.h"
 #include "tests/app/play/GamePlayFixture.h"
 
@@ -36,6 +37,12 @@ wait 5
 )");
     EXPECT_FALSE(DialogOpen());
     EXPECT_TRUE(StandShows()) << "a declined offer waits on the board";
+    // Its badge asks for a video the way the other video offers do: the play mark, not "FREE".
+    engine::SceneObject* badge = Runtime().GetWorld().Find("/GameCanvas/Monitor/AdMaxBlock");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->ActiveInHierarchy());
+    EXPECT_EQ(badge->Find("Caption")->GetComponent<engine::Text>()->text, "VIDEO");
+    EXPECT_TRUE(badge->Find("AdIcon")->ActiveSelf()) << "a video is ready";
 
     Play(R"(ad skip
 wait 2
