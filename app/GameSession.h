@@ -5,7 +5,8 @@
 // A run as the programs make it (boot) opens the boot scene, which logs in and then lets the game
 // scene in. The backend is then either the URL given (--backend or the "backend.url" setting) or
 // the local backend server started inside this process on 127.0.0.1, on a free port, with its data
-// in the data directory's backend/ (a temporary folder for a memory-only run), rivals seeded.
+// in the data directory's backend/ (a temporary folder for a memory-only run), rivals seeded. The
+// maker's login and event hosts, when the settings leave them unset, are that backend too.
 // Without boot (tests, benchmarks) the game scene opens at once and nothing logs in.
 
 #include <cstdint>
