@@ -5,7 +5,8 @@
 //  - Rates32: 32 connections asking as fast as they are answered: a fixed reply from the same HTTP
 //    layer (no API work at all), then GetTitleData, then GetLeaderboardAroundPlayer. The ratios to
 //    the fixed reply show what the API costs on top of the HTTP layer (goals: 0.8 and 0.5).
-// QUORBITAL_BENCH_ACCOUNTS changes the board size; the Redis runs start their own redis-server
+// QUORBITAL_BENCH_ACCOUNTS changes the board size, QUORBITAL_BENCH_IO_THREADS and
+// QUORBITAL_BENCH_WORKERS the server's threads; the Redis runs start their own redis-server
 // (skipped when it is not installed).
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -158,8 +159,8 @@ struct Fixture {
         options.titleId = "BENCH";
         options.rivals = 0;
         options.rivalGrowthSeconds = 0;
-        if (getenv("QB_IO")) options.ioThreads = atoi(getenv("QB_IO"));
-        if (getenv("QB_WORKERS")) options.threads = atoi(getenv("QB_WORKERS"));
+        if (const char* env = getenv("QUORBITAL_BENCH_IO_THREADS")) options.ioThreads = atoi(env);
+        if (const char* env = getenv("QUORBITAL_BENCH_WORKERS")) options.threads = atoi(env);
         backend::TitleSettings settings;
         settings.statisticUpdatesPerWindow = 1000000;
         options.settings = settings;
@@ -256,23 +257,31 @@ void Rates32(benchmark::State& state, const std::string& kind) {
         state.SkipWithError(fixture.skip.c_str());
         return;
     }
-    const int connections = 32, threads = 4;
-    const double seconds = 3.0;
+    const int connections = 32, threads = 4, rounds = 4;
+    const double slice = 0.75;
+    // Alternating slices, so that a busy machine's ups and downs fall on all three alike.
+    const std::string requests[3] = {bench::PostRequest(kTitleData, "{}", ""),
+                                     bench::PostRequest(kTitleData, "{}", fixture.ticket),
+                                     bench::PostRequest(kAround, kAroundBody, fixture.ticket)};
     for (auto _ : state) {
-        bench::LoadResult fixed = bench::RunLoad(fixture.fixed.Port(), connections,
-                                                 bench::PostRequest(kTitleData, "{}", ""), seconds, threads);
-        bench::LoadResult title =
-            bench::RunLoad(fixture.server.Port(), connections,
-                           bench::PostRequest(kTitleData, "{}", fixture.ticket), seconds, threads);
-        bench::LoadResult around =
-            bench::RunLoad(fixture.server.Port(), connections,
-                           bench::PostRequest(kAround, kAroundBody, fixture.ticket), seconds, threads);
-        state.counters["fixed_rps"] = fixed.Rate();
-        state.counters["title_rps"] = title.Rate();
-        state.counters["around_rps"] = around.Rate();
-        state.counters["title_ratio"] = fixed.Rate() > 0 ? title.Rate() / fixed.Rate() : 0;
-        state.counters["around_ratio"] = fixed.Rate() > 0 ? around.Rate() / fixed.Rate() : 0;
-        state.counters["failures"] = static_cast<double>(fixed.failures + title.failures + around.failures);
+        double answers[3] = {0, 0, 0}, seconds[3] = {0, 0, 0}, failures = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (int kind = 0; kind < 3; ++kind) {
+                int port = kind == 0 ? fixture.fixed.Port() : fixture.server.Port();
+                bench::LoadResult r = bench::RunLoad(port, connections, requests[kind], slice, threads);
+                answers[kind] += static_cast<double>(r.answers);
+                seconds[kind] += r.seconds;
+                failures += static_cast<double>(r.failures);
+            }
+        }
+        double fixed = answers[0] / seconds[0], title = answers[1] / seconds[1],
+               around = answers[2] / seconds[2];
+        state.counters["fixed_rps"] = fixed;
+        state.counters["title_rps"] = title;
+        state.counters["around_rps"] = around;
+        state.counters["title_ratio"] = title / fixed;
+        state.counters["around_ratio"] = around / fixed;
+        state.counters["failures"] = failures;
     }
 }
 

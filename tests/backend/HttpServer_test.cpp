@@ -3,6 +3,7 @@
 #include "backend/http/HttpServer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -20,8 +21,11 @@ namespace {
 // waits until the test opens the gate.
 class EchoServer {
 public:
-    explicit EchoServer(HttpLimits limits = {}, int workers = 2) {
+    explicit EchoServer(HttpLimits limits = {}, int workers = 2, const std::string& tlsCert = "",
+                        const std::string& tlsKey = "") {
         HttpServerOptions options;
+        options.tlsCert = tlsCert;
+        options.tlsKey = tlsKey;
         options.workerThreads = workers;
         options.ioThreads = 1;
         options.limits = limits;
@@ -291,6 +295,35 @@ TEST(HttpLimitsTest, AHandlerThatTakesLongStallsNoOtherConnection) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Post(server.Port(), "/echo", "meanwhile")->body, "meanwhile");
     server.OpenGate();
     EXPECT_EQ(stuck.Read()->body, "gated");
+}
+
+TEST(HttpServerTest, ServesHttpsAndCutsOffAHandshakeThatNeverComes) {
+    if (access("/usr/bin/openssl", X_OK) != 0 || access("/usr/bin/curl", X_OK) != 0)
+        GTEST_SKIP() << "openssl and curl are needed to make a certificate and speak TLS";
+    TempDir dir;
+    std::string cert = dir.Path() + "/cert.pem", key = dir.Path() + "/key.pem";
+    std::string make =
+        "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
+        " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(system(make.c_str()), 0);
+    HttpLimits limits;
+    limits.requestTimeoutMs = 300;
+    EchoServer server(limits, 2, cert, key);
+
+    std::string command =
+        "/usr/bin/curl -sk --max-time 10 -H 'Content-Type: application/json' -d secret "
+        "https://127.0.0.1:" +
+        std::to_string(server.Port()) + "/echo";
+    FILE* curl = popen(command.c_str(), "r");
+    ASSERT_TRUE(curl);
+    std::string out;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, curl)) out.append(buffer, n);
+    EXPECT_EQ(pclose(curl), 0);
+    EXPECT_EQ(out, "secret");
+
+    WireConnection silent(server.Port());
+    EXPECT_TRUE(silent.Closed(10000));
 }
 
 TEST(HttpLimitsTest, SettingsFileOverridesTheDefaults) {

@@ -113,6 +113,31 @@ TEST_P(HttpTest, RateLimitSendsRetryAfter) {
     EXPECT_EQ(Body(last)["retryAfterSeconds"], retry);
 }
 
+TEST_P(HttpTest, PipelinedCallsRunAndAnswerInOrder) {
+    std::string ticket = Login("pipeliner");
+    std::string update = R"({"Statistics":[{"StatisticName":"champions","Value":7}]})";
+    std::string read = R"({"StatisticNames":["champions"]})";
+    WireConnection connection(server_.Port());
+    // The read must see the write sent before it in the same packet.
+    ASSERT_TRUE(connection.Send(PostBytes("/Client/UpdatePlayerStatistics", update, ticket) +
+                                PostBytes("/Client/GetPlayerStatistics", read, ticket) +
+                                PostBytes("/Client/Nope", "{}", ticket) +
+                                PostBytes("/Client/GetTitleData", "{}", ticket)));
+    std::optional<WireAnswer> wrote = connection.Read();
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(wrote->status, 200);
+    std::optional<WireAnswer> got = connection.Read();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->Json()["data"]["Statistics"][0]["Value"], 7);
+    std::optional<WireAnswer> missing = connection.Read();
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    std::optional<WireAnswer> title = connection.Read();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->status, 200);
+    EXPECT_TRUE(title->Json()["data"].contains("Data"));
+}
+
 TEST_P(HttpTest, GarbageOnTheWireIsRefusedAndTheServerLivesOn) {
     const std::string inputs[] = {
         "GARBAGE\r\n\r\n",
