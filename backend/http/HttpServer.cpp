@@ -1,6 +1,10 @@
 #include "backend/http/HttpServer.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <atomic>
+#include <cassert>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -506,33 +510,59 @@ private:
     void Dispatch() {
         if (handling_ || writing_ || closed_ || queue_.empty()) return;
         Pending& next = queue_.front();
-        if (next.refusal) return Write(std::move(*next.refusal));
+        if (next.refusal) {
+            ApiResponse refusal = std::move(*next.refusal);
+            std::string head = AnswerHead(refusal, true);
+            return Write(std::move(refusal), std::move(head), 0, true);
+        }
         handling_ = true;
+        // Whether this answer closes the connection is settled here, so the worker can send it.
+        bool close = !next.keepAlive || stopping_ || (readClosed_ && queue_.size() == 1);
         auto self = this->shared_from_this();
-        asio::post(*server_.workers, [self, request = std::move(next.request)] {
+        asio::post(*server_.workers, [self, request = std::move(next.request), close] {
             ApiResponse answer;
             try {
                 answer = self->server_.handler(request);
             } catch (...) {
                 answer = Api::ErrorResponse("InternalServerError", "The server failed to handle the request");
             }
-            asio::post(self->loop_.io, [self, answer = std::move(answer)]() mutable {
+            std::string head = AnswerHead(answer, close);
+            size_t sent = 0;
+            if constexpr (std::is_same_v<Stream, tcp::socket>) sent = self->SendNow(head, answer.body);
+            asio::post(self->loop_.io, [self, answer = std::move(answer), head = std::move(head), sent,
+                                        close]() mutable {
                 self->handling_ = false;
-                if (!self->closed_) self->Write(std::move(answer));
+                if (!self->closed_) self->Write(std::move(answer), std::move(head), sent, close);
             });
         });
     }
 
-    void Write(ApiResponse answer) {
-        const Pending& current = queue_.front();
-        closeAfter_ = !current.keepAlive || stopping_ || (readClosed_ && queue_.size() == 1);
+    // Called on the worker: sends what the socket takes at once, without waiting, and the event
+    // loop sends the rest. The client gets its answer without a trip through the event loop.
+    // This is safe because while a handler runs the event loop neither sends on the socket nor
+    // closes it (Close is never reached while handling_ is set); it may only be reading.
+    size_t SendNow(const std::string& head, const std::string& body) {
+        iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                          {const_cast<char*>(body.data()), body.size()}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.empty() ? 1 : 2;
+        ssize_t n = ::sendmsg(stream_.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+
+    // Sends the answer from byte `sent` on (the worker may have sent some or all of it).
+    void Write(ApiResponse answer, std::string head, size_t sent, bool close) {
+        closeAfter_ = close;
         answer_ = std::move(answer);
-        head_ = AnswerHead(answer_, closeAfter_);
+        head_ = std::move(head);
         writing_ = true;
+        if (sent >= head_.size() + answer_.body.size()) return OnWritten({});
         writeStart_ = Clock::now();
         Arm();
         auto self = this->shared_from_this();
-        std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(answer_.body)};
+        std::array<asio::const_buffer, 2> buffers{asio::buffer(head_) + sent,
+                                                 asio::buffer(answer_.body) + (sent > head_.size() ? sent - head_.size() : 0)};
         asio::async_write(stream_, buffers, [self](ErrorCode ec, size_t) { self->OnWritten(ec); });
     }
 
@@ -568,7 +598,7 @@ private:
             if (Receiving()) requestStart_ = idleSince_;
             Parse();
         }
-        if (readClosed_ && !handling_ && !writing_ && queue_.empty()) return Linger();
+        if (readClosed_ && !handling_ && !writing_ && queue_.empty()) return stopping_ ? Close() : Linger();
         if (continuePending_ && queue_.empty() && !handling_ && !writing_) WriteContinue();
         Dispatch();
         Arm();
@@ -595,6 +625,7 @@ private:
     }
 
     void Close() {
+        assert(!handling_);  // a worker may be sending on the socket
         if (closed_) return;
         closed_ = true;
         ErrorCode ignored;
