@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "engine/store/SqlitePreferenceStore.h"
 #include "game/core/GameSettings.h"
 #include "game/foundation/CoroutineUtils.h"
+#include "game/services/HTTPClient.h"
 #include "game/services/PlayFabSDK.h"
 #include "game/services/SDKConfig.h"
 #include "game/session/GameComponents.h"
@@ -220,6 +222,17 @@ bool GameSession::Start(std::string& error) {
             frames.gameSceneSince = runtime->Clock().FrameCount();
     });
     return runtime_->Scenes().LoadScene("Boot", &error);
+}
+
+void GameSession::FinishPosts() {
+    auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime_->Http());
+    DeraZezuDOR::HTTPClient* posts = DeraZezuDOR::HTTPClient::Find();
+    if (!curl || !posts) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (posts->Busy() && std::chrono::steady_clock::now() < deadline) {
+        curl->Wait(2);
+        curl->Poll();
+    }
 }
 
 bool GameSession::InGameScene() {

@@ -59,6 +59,10 @@ public:
 
     // True once the game scene is the active scene; the frame count when it became so.
     bool InGameScene();
+    // After the application's end: the posts to the maker's servers still under way or waiting
+    // their turn get up to two seconds to arrive, as the last events of a session on a phone
+    // still go out while it closes.
+    void FinishPosts();
     std::int64_t BootFrames() const;
 
     // A backend URL is acceptable when it is http(s)://HOST[:PORT][/…] and, for a host other than

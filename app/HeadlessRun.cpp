@@ -75,19 +75,6 @@ void WaitForBackend(engine::Runtime& runtime) {
     }
 }
 
-// At the end of a run the posts to the maker's servers still under way or waiting their turn get up
-// to two seconds to arrive, as on a phone the last events of a session still go out while it closes.
-void FinishPosts(engine::Runtime& runtime) {
-    auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
-    DeraZezuDOR::HTTPClient* posts = DeraZezuDOR::HTTPClient::Find();
-    if (!curl || !posts) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (posts->Busy() && std::chrono::steady_clock::now() < deadline) {
-        curl->Wait(2);
-        curl->Poll();
-    }
-}
-
 int RunHeadless(const Options& options) {
     Script script;
     std::string scriptPath =
@@ -167,7 +154,7 @@ int RunHeadless(const Options& options) {
         }
     }
     runtime.NotifyQuit();
-    FinishPosts(runtime);
+    session.FinishPosts();
 
     if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, runtime)) {
         std::fprintf(stderr, "quorbital: cannot write %s\n", options.dumpPath.c_str());

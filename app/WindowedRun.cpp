@@ -88,7 +88,9 @@ int RunWindowedIfPossible(const Options& options) {
     if (options.scriptPath.empty() && options.frames < 0 && options.dumpPath.empty()) {
         engine::desktop::LoopHooks hooks;
         hooks.beforeFrame = [&](engine::Runtime&, engine::desktop::DesktopPlatform&) { askScreenshot(); };
-        return engine::desktop::RunWindowedLoop(runtime, hooks);
+        int code = engine::desktop::RunWindowedLoop(runtime, hooks);
+        game.FinishPosts();
+        return code;
     }
 
     // A script (or a frame count, or a dump) in the window: the script's pointer goes through the
@@ -120,6 +122,7 @@ int RunWindowedIfPossible(const Options& options) {
         if (lastFrame < 0 && player.Finished()) lastFrame = frame + 1;  // the script's end, then one frame
     };
     int code = engine::desktop::RunWindowedLoop(runtime, hooks);
+    game.FinishPosts();
     return failed ? 2 : code;
 }
 #else

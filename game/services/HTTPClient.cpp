@@ -133,24 +133,24 @@ void HTTPClient::Refuse(std::string_view why) {
     warned_ = true;
 }
 
+bool HTTPClient::Sendable(const std::string& host, const std::string& url) {
+    if (url.empty()) {
+        // No host set (a run without a backend server): nothing to send to, and nothing to say.
+        if (host.empty()) ++unsent_;
+        if (!host.empty()) Refuse("a host that is neither HTTPS nor loopback; records are not sent there");
+        return false;
+    }
+    return true;
+}
+
 void HTTPClient::LoginPost(std::string data, Callback callback, bool needEncry) {
     std::string url = LoginUrl();
-    if (url.empty()) {
-        Refuse(
-            "no usable login host (unset, or plain HTTP to a host that is not loopback); records are not "
-            "sent");
-        return;
-    }
+    if (!Sendable(Settings().loginHost, url)) return;
     PostRequest(std::move(url), std::move(data), needEncry, std::move(callback));
 }
 
 void HTTPClient::EventPost(std::string jsonString) {
-    if (EventUrl().empty()) {
-        Refuse(
-            "no usable event host (unset, or plain HTTP to a host that is not loopback); records are not "
-            "sent");
-        return;
-    }
+    if (!Sendable(Settings().eventHost, EventUrl())) return;
     if (events_.size() >= kMaxWaitingEvents + (eventUnderWay_ ? 1 : 0)) {
         // The front one is under way; drop the oldest of those still waiting.
         events_.erase(events_.begin() + (eventUnderWay_ ? 1 : 0));

@@ -7,8 +7,9 @@
 // calling back.
 //
 // The hosts are settings ("loginHost", "eventHost"; a session points them at the local backend
-// server by default). Records go over HTTPS with the certificate checked; plain HTTP is accepted
-// for loopback hosts only, and a post to any other plain-HTTP address is refused.
+// server by default; with none set, posts are dropped quietly). Records go over HTTPS with the
+// certificate checked; plain HTTP is accepted for loopback hosts only, and a post to any other
+// plain-HTTP address is refused, with one log line.
 //
 // Event records are sent one at a time, in the order they were made, so the event server files
 // them in that order; while one is under way the next ones wait, at most kMaxWaitingEvents of them
@@ -70,7 +71,9 @@ public:
     const std::deque<std::string>& QueuedEvents() const { return events_; }
     bool EventUnderWay() const { return eventUnderWay_; }
     std::int64_t EventsDropped() const { return eventsDropped_; }
+    // Posts refused for a host that is not allowed, and posts dropped because no host is set.
     std::int64_t PostsRefused() const { return refused_; }
+    std::int64_t PostsUnsent() const { return unsent_; }
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -79,6 +82,7 @@ private:
     void SendNextEvent();
     void Forget(engine::HttpRequestHandle handle);
     void Refuse(std::string_view why);
+    bool Sendable(const std::string& host, const std::string& url);
 
     std::vector<engine::HttpRequestHandle> inFlight_;
     std::deque<std::string> events_;  // the front one is under way when eventUnderWay_
@@ -86,6 +90,7 @@ private:
     std::int64_t eventsDropped_ = 0;
     std::int64_t refused_ = 0;
     std::int64_t answered_ = 0;
+    std::int64_t unsent_ = 0;
     bool warned_ = false;
 };
 

@@ -156,6 +156,12 @@ TEST(HTTPClientTest, AHostSettingThatIsNotAllowedSendsNothingAndSaysSoOnce) {
         EXPECT_TRUE(rig.Http().Requests().empty());
         EXPECT_EQ(HTTPClient::GetInstance().PostsRefused(), 2);
     }
+    {
+        MakerServersRig rig("");  // no server at all: quietly nothing
+        HTTPClient::GetInstance().EventPost("{}");
+        EXPECT_TRUE(rig.Http().Requests().empty());
+        EXPECT_EQ(HTTPClient::GetInstance().PostsUnsent(), 1);
+    }
     engine::Log::SetSink(previous);
     EXPECT_EQ(lines.size(), 1u);
     {
