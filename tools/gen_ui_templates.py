@@ -307,10 +307,11 @@ def novice_guide():
         {"patch": "Label", "components": [text("BUY BLOCK", 34, "#c9cedb")]},
         {"patch": "Title", "components": [text("FREE", 48)]},
     ]
-    # The rank badge's place: the same column and corner as in the main display's upper layer.
+    # On the rank badge: the same column and corner as in the main display's upper layer, near the
+    # badge's lower edge, so the hand below the fingertip leaves the rank readable.
     column = obj("Column", [rect([1080, 0], anchor_min=[0.5, 0], anchor_max=[0.5, 1])], None, [
         obj("RightTop", [rect([10, 10], anchor=[1, 1], pivot=[1, 1])], None, [
-            obj("ChampionsIcon", [rect([210, 120])], [-135, -110])]),
+            obj("ChampionsIcon", [rect([10, 10])], [-135, -150])]),
     ])
     return obj("NoviceGuide", [stretch()], None, [tip, buy, column, guide_finger()])
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
 #include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/board/BlockInfo.h"
@@ -92,6 +93,13 @@ protected:
         engine::Vector3 p = finger->LocalPosition();
         return engine::UiSystem::LocalToScreen(*finger->Parent(),
                                                {p.x - NoviceGuidanceManager::GuideFingerOffest.x, p.y});
+    }
+    // Whether a screen point falls on a UI object's rectangle.
+    bool InsideUi(const std::string& path, engine::Vector2 screenPoint) {
+        engine::SceneObject* o = Ui(path);
+        engine::Vector2 p = engine::UiSystem::ScreenToLocal(*o, screenPoint);
+        engine::Rect r = o->GetComponent<engine::RectTransform>()->LocalRect();
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
     }
     engine::Vector2 UiPoint(const std::string& path) {
         return engine::UiSystem::LocalToScreen(*Ui(path), {0, 0});
@@ -385,7 +393,7 @@ TEST_F(TutorialTest, FingerPointsAtWhatTheStepAsksForAtEveryWindowSize) {
 
         start(std::string("pref text noviceguidance [1,2,3,4,5,6,7]\n") + kInletBlock + "wait 2");
         ASSERT_EQ(OpenStep(), 8);
-        EXPECT_TRUE(Near(FingerPoint(), UiPoint(kBadge)));
+        EXPECT_TRUE(InsideUi(kBadge, FingerPoint()));
 
         // The drag hint: from the waiting block to the inlet in two seconds, then again from the
         // block, wherever it is at that moment.
