@@ -13,6 +13,7 @@
 #include "app/StateDump.h"
 #include "engine/core/Platform.h"
 #include "engine/net/CurlHttpClient.h"
+#include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "sdk/playfab/PlayFabClient.h"
@@ -92,6 +93,37 @@ TEST_F(ChampionsSessionTest, ThePlayerIsAmongTheServersRivalsAndMovesUpAsTheTota
     EXPECT_EQ(RankOfYou(Champions()["around"]), rank - 2) << "the rows shown follow the live total";
     EXPECT_EQ(Champions()["userRank"].get<int>(), rank - 1) << "the rank itself waits for the check";
     ASSERT_TRUE(RunUntil([&] { return Champions()["userRank"].get<int>() == rank - 3; }, 200));
+}
+
+TEST_F(ChampionsSessionTest, ABackendThatIsDownIsAskedAtSpacedTimesAndTheBoardComesBackWithIt) {
+    ASSERT_TRUE(RunUntil([&] { return session->InGameScene() && !Champions()["forward"].empty(); }, 600));
+    engine::Runtime& runtime = session->GetRuntime();
+    sdk::PlayFabClient& client = *runtime.Find<sdk::PlayFabClient>();
+    game::ChampionsRankDataManager& ranks = game::ChampionsRankDataManager::Instance();
+    game::UserInfo& user = game::UserInfo::GetInstance();
+    std::string why;
+    ASSERT_TRUE(session->SetBackendUp(false, why)) << why;
+
+    // The total grows every frame while every upload fails: 20 s of frames see a handful of tries
+    // (pauses of 0.5, 1, 2, 4, 5, 5 s), not one a frame.
+    user.UserCoinChange(1, true);
+    ranks.UpdateServer();
+    const long long before = client.Delivered();
+    for (int i = 0; i < 20 * 60; ++i) {
+        user.UserCoinChange(1, true);
+        Frame();
+    }
+    const long long answered = client.Delivered() - before;
+    EXPECT_GE(answered, 4) << answered;
+    EXPECT_LE(answered, 10);
+
+    // Back up: the next try goes through and both lists come back with the new total.
+    ASSERT_TRUE(session->SetBackendUp(true, why)) << why;
+    int arrivals = 0;
+    ranks.RegisterDataStateCall([&](bool completed) { arrivals += completed ? 1 : 0; });
+    arrivals = 0;
+    ASSERT_TRUE(RunUntil([&] { return arrivals == 1; }, 10 * 60));
+    EXPECT_EQ(ranks.oldServerData, game::ChampionsRankDataManager::SelfStatValue());
 }
 
 }  // namespace
