@@ -35,7 +35,7 @@ Runtime::Runtime(RuntimeDesc desc)
     ui_ = std::make_unique<UiSystem>(*world_);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
-    world_->AddDestroyListener([this](SceneObject* object) { waits_->DropHost(object); });
+    hostGone_ = world_->AddDestroyListener([this](SceneObject* object) { waits_->DropHost(object); });
     input_.SetUiHitTest([this](Vector2 p) { return ui_->HitTest(p); });
 }
 

@@ -141,6 +141,7 @@ private:
     Input input_;
     std::unique_ptr<WaitQueue> waits_;
     std::unique_ptr<World> world_;
+    World::ListenerToken hostGone_;
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<AnimationSystem> animations_;
     std::unique_ptr<Physics> physics_;

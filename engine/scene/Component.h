@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 
 class SceneObject;
@@ -50,8 +52,10 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend handles::Slot handles::SlotOf(const Component*);
     SceneObject* owner_ = nullptr;
     std::uint64_t order_ = 0;  // creation order, for the update walk
+    std::uint32_t slot_ = 0;   // the world's handle slot
     bool enabled_ = true;
     bool started_ = false;
     bool destroyed_ = false;

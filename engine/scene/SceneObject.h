@@ -11,6 +11,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 
@@ -124,12 +125,14 @@ public:
 
 private:
     friend class World;
+    friend handles::Slot handles::SlotOf(const SceneObject*);
     SceneObject(World& world, std::uint64_t id, std::string name);
     void MarkTransformDirty();
     void RemoveFromParent();
 
     World* world_;
     std::uint64_t id_;
+    std::uint32_t slot_ = 0;  // the world's handle slot
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -14,10 +14,62 @@ Runtime& Component::GetRuntime() const {
     return owner_->GetWorld().GetRuntime();
 }
 
-World::World(Runtime& runtime) : runtime_(runtime) {
+World::World(Runtime& runtime) : runtime_(runtime), destroyListeners_(std::make_shared<DestroyListeners>()) {
     objects_.reserve(256);
     updateList_.reserve(256);
+    slots_.reserve(1024);
 }
+
+std::uint32_t World::AcquireSlot(SceneObject* object, Component* component) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[index].object = object;
+    slots_[index].component = component;
+    return index;
+}
+
+void World::ReleaseSlot(std::uint32_t index) {
+    HandleSlot& slot = slots_[index];
+    slot.object = nullptr;
+    slot.component = nullptr;
+    // Every handle to the slot's last holder is empty from now on; 0 is never a live generation.
+    if (++slot.generation == 0) slot.generation = 1;
+    freeSlots_.push_back(index);
+}
+
+handles::Slot World::SlotFor(std::uint32_t index) {
+    return {this, index, slots_[index].generation};
+}
+
+namespace handles {
+
+Slot SlotOf(const SceneObject* object) {
+    if (!object) return {};
+    return object->GetWorld().SlotFor(object->slot_);
+}
+
+Slot SlotOf(const Component* component) {
+    if (!component || !component->Owner()) return {};
+    return component->Owner()->GetWorld().SlotFor(component->slot_);
+}
+
+SceneObject* ResolveObject(const Slot& slot) {
+    const World::HandleSlot& s = slot.world->slots_[slot.index];
+    return s.generation == slot.generation ? s.object : nullptr;
+}
+
+Component* ResolveComponent(const Slot& slot) {
+    const World::HandleSlot& s = slot.world->slots_[slot.index];
+    return s.generation == slot.generation ? s.component : nullptr;
+}
+
+}  // namespace handles
 
 World::~World() {
     if (dormant_) return;
@@ -32,6 +84,7 @@ World::~World() {
 SceneObject* World::Create(std::string name, SceneObject* parent) {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, nextId_++, std::move(name)));
     SceneObject* raw = object.get();
+    raw->slot_ = AcquireSlot(raw, nullptr);
     objects_.push_back(std::move(object));
     if (parent) {
         raw->parent_ = parent;
@@ -57,6 +110,7 @@ SceneObject* World::CopyTree(const SceneObject& templ, SceneObject* parent) {
         raw->owner_ = copy;
         copy->components_.push_back(std::move(clone));
         raw->order_ = nextComponentOrder_++;
+        raw->slot_ = AcquireSlot(nullptr, raw);
         updateList_.push_back(raw);
         pendingStart_.push_back(raw);
     }
@@ -76,6 +130,7 @@ SceneObject* World::Instantiate(const SceneObject& templ, SceneObject* parent) {
 
 void World::RegisterComponent(Component* component) {
     component->order_ = nextComponentOrder_++;
+    component->slot_ = AcquireSlot(nullptr, component);
     updateList_.push_back(component);
     pendingStart_.push_back(component);
     if (!dormant_) component->OnCreate();
@@ -134,8 +189,24 @@ void World::UpdateComponents() {
     }
 }
 
-void World::AddDestroyListener(std::function<void(SceneObject*)> listener) {
-    destroyListeners_.push_back(std::move(listener));
+World::ListenerToken World::AddDestroyListener(DestroyListener listener) {
+    std::uint64_t id = destroyListeners_->nextId++;
+    destroyListeners_->entries.push_back({id, std::move(listener)});
+    return ListenerToken(destroyListeners_, id);
+}
+
+void World::DestroyListeners::Compact() {
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.call; }),
+                  entries.end());
+}
+
+void World::ListenerToken::Reset() {
+    if (std::shared_ptr<DestroyListeners> list = list_.lock()) {
+        for (DestroyListeners::Entry& entry : list->entries)
+            if (entry.id == id_) entry.call = nullptr;
+        if (!list->walking) list->Compact();  // else after the walk that is running
+    }
+    list_.reset();
 }
 
 void World::RemoveRoot(SceneObject* object) {
@@ -148,10 +219,16 @@ void World::FreeMarked() {
     if (!dormant_)
         for (Component* c : updateList_)
             if (c->destroyed_) c->OnDestroy();
+    DestroyListeners& listeners = *destroyListeners_;
+    listeners.walking = true;
     for (auto& object : objects_) {
         if (!object->destroyed_) continue;
-        for (auto& listener : destroyListeners_) listener(object.get());
+        // By index: a listener may register another one.
+        for (std::size_t i = 0; i < listeners.entries.size(); ++i)
+            if (listeners.entries[i].call) listeners.entries[i].call(object.get());
     }
+    listeners.walking = false;
+    listeners.Compact();
     updateList_.erase(
         std::remove_if(updateList_.begin(), updateList_.end(), [](Component* c) { return c->destroyed_; }),
         updateList_.end());
@@ -162,6 +239,7 @@ void World::FreeMarked() {
     for (Component* c : componentsToFree_) {
         SceneObject* owner = c->owner_;
         if (owner->destroyed_) continue;
+        ReleaseSlot(c->slot_);
         auto& list = owner->components_;
         list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
     }
@@ -175,6 +253,11 @@ void World::FreeMarked() {
             auto& siblings = object->parent_->children_;
             siblings.erase(std::find(siblings.begin(), siblings.end(), object.get()));
         }
+    }
+    for (auto& object : objects_) {
+        if (!object->destroyed_) continue;
+        ReleaseSlot(object->slot_);
+        for (auto& c : object->components_) ReleaseSlot(c->slot_);
     }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),

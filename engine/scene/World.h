@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 
 namespace engine {
@@ -54,11 +55,62 @@ public:
     // Destroys every root object that is not persistent, at once (used by scene activation).
     void ClearNonPersistent();
 
-    // Called for every object about to be freed (after its components' OnDestroy).
-    void AddDestroyListener(std::function<void(SceneObject*)> listener);
+    // Called for every object about to be freed (after its components' OnDestroy), until the
+    // returned token is dropped or reset.
+    using DestroyListener = std::function<void(SceneObject*)>;
+    struct DestroyListeners;
+    // Unregisters its listener when reset or dropped; outliving the world is harmless.
+    class ListenerToken {
+    public:
+        ListenerToken() = default;
+        ListenerToken(ListenerToken&&) noexcept = default;
+        ListenerToken& operator=(ListenerToken&& other) noexcept {
+            if (this != &other) {
+                Reset();
+                list_ = std::move(other.list_);
+                id_ = other.id_;
+            }
+            return *this;
+        }
+        ~ListenerToken() { Reset(); }
+        void Reset();
+
+    private:
+        friend class World;
+        ListenerToken(std::weak_ptr<DestroyListeners> list, std::uint64_t id)
+            : list_(std::move(list)), id_(id) {}
+        std::weak_ptr<DestroyListeners> list_;
+        std::uint64_t id_ = 0;
+    };
+    [[nodiscard]] ListenerToken AddDestroyListener(DestroyListener listener);
+
+public:
+    struct DestroyListeners {
+        struct Entry {
+            std::uint64_t id;
+            DestroyListener call;
+        };
+        std::vector<Entry> entries;
+        std::uint64_t nextId = 1;
+        bool walking = false;
+        void Compact();
+    };
 
 private:
     friend class SceneObject;
+    friend handles::Slot handles::SlotOf(const SceneObject*);
+    friend handles::Slot handles::SlotOf(const Component*);
+    friend SceneObject* handles::ResolveObject(const handles::Slot&);
+    friend Component* handles::ResolveComponent(const handles::Slot&);
+    struct HandleSlot {
+        SceneObject* object = nullptr;
+        Component* component = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::uint32_t AcquireSlot(SceneObject* object, Component* component);
+    handles::Slot SlotFor(std::uint32_t index);
+    void ReleaseSlot(std::uint32_t index);
+
     void RegisterComponent(Component* component);
     void AddRoot(SceneObject* object) { roots_.push_back(object); }
     void RemoveRoot(SceneObject* object);
@@ -76,7 +128,9 @@ private:
     std::vector<Component*> componentsToFree_;  // destroyed one by one, their objects kept
     bool hasDestroyed_ = false;
     bool dormant_ = false;
-    std::vector<std::function<void(SceneObject*)>> destroyListeners_;
+    std::shared_ptr<DestroyListeners> destroyListeners_;
+    std::vector<HandleSlot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ TweenSystem::TweenSystem(World& world) : world_(world) {
     free_.reserve(kInitialSlots);
     running_.reserve(kInitialSlots);
     // Pointers to freed objects must not outlive them.
-    world_.AddDestroyListener([this](SceneObject* object) { KillAll(object); });
+    objectGone_ = world_.AddDestroyListener([this](SceneObject* object) { KillAll(object); });
 }
 
 TweenHandle TweenSystem::Move(SceneObject* object, Vector3 worldTarget, const TweenDesc& desc,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/World.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
@@ -98,6 +99,7 @@ private:
     void Apply(Slot& s, Vector3 value);
 
     World& world_;
+    World::ListenerToken objectGone_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::vector<TweenHandle> running_;  // creation order; stale entries are dropped after each advance

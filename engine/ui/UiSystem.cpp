@@ -14,7 +14,7 @@ UiSystem::UiSystem(World& world) : world_(world) {
     canvases_.reserve(8);
     sorted_.reserve(8);
     items_.reserve(256);
-    world_.AddDestroyListener([this](SceneObject* object) {
+    pressedGone_ = world_.AddDestroyListener([this](SceneObject* object) {
         if (pressed_ && pressed_->Owner() == object) pressed_ = nullptr;
     });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGeometry.h"
 
@@ -78,6 +79,7 @@ private:
     Button* HandlerFor(SceneObject& hit) const;
 
     World& world_;
+    World::ListenerToken pressedGone_;
     std::vector<Canvas*> canvases_;  // registration order
     mutable std::vector<Canvas*> sorted_;
     mutable std::vector<UiDrawItem> items_;

@@ -52,12 +52,6 @@ PopChampionsUICtrl& PopChampionsUICtrl::Instance() {
     return engine::Runtime::Current().Get<PopChampionsUICtrl>();
 }
 
-PopChampionsUICtrl::PopChampionsUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == thisUIGo) Forget();
-    });
-}
-
 void PopChampionsUICtrl::Forget() {
     thisUIGo = nullptr;
     rankForwardItems.clear();

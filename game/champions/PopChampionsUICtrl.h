@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Handle.h"
 #include "game/services/PlayFabSDK.h"
 
 namespace engine {
@@ -22,11 +23,11 @@ class PopChampionsUICtrl {
 public:
     class PopChampionsItem {
     public:
-        engine::SceneObject* itemGo = nullptr;
-        engine::SceneObject* selfGo = nullptr;
-        engine::Text* rankShow = nullptr;
-        engine::Text* userNameShow = nullptr;
-        engine::Text* userMoneyShow = nullptr;
+        engine::Handle<engine::SceneObject> itemGo;
+        engine::Handle<engine::SceneObject> selfGo;
+        engine::Handle<engine::Text> rankShow;
+        engine::Handle<engine::Text> userNameShow;
+        engine::Handle<engine::Text> userMoneyShow;
 
         void InitUI(engine::SceneObject* row);
         void SetData(const DeraZezuDOR::PlayerLeaderboardEntry& entry);
@@ -34,11 +35,11 @@ public:
     };
 
     static PopChampionsUICtrl& Instance();
-    PopChampionsUICtrl();
+    PopChampionsUICtrl() = default;
     PopChampionsUICtrl(const PopChampionsUICtrl&) = delete;
     PopChampionsUICtrl& operator=(const PopChampionsUICtrl&) = delete;
 
-    engine::SceneObject* thisUIGo = nullptr;
+    engine::Handle<engine::SceneObject> thisUIGo;
     static constexpr int ForwardCount = 3;
     static constexpr const char* ForwardBaseName = "Item_";
     std::vector<PopChampionsItem> rankForwardItems;

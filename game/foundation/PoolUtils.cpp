@@ -11,13 +11,6 @@ PoolUtils& PoolUtils::GetInstance() {
     return engine::Runtime::Current().Get<PoolUtils>();
 }
 
-PoolUtils::PoolUtils() {
-    // The container belongs to a scene; forget it when it goes, rather than keep a dangling pointer.
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* object) {
-        if (object == poolsRootParent) poolsRootParent = nullptr;
-    });
-}
-
 void PoolUtils::Init(engine::SceneObject* poolObj) {
     poolsRootParent = poolObj;
     if (poolObj) poolObj->SetActive(false);

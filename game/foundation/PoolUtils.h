@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -21,9 +23,7 @@ public:
     void Init(engine::SceneObject* poolObj);
 
     // Null before Init, and again once the container has been destroyed.
-    engine::SceneObject* poolsRootParent = nullptr;
-
-    PoolUtils();
+    engine::Handle<engine::SceneObject> poolsRootParent;
 };
 
 class ObjectPool {

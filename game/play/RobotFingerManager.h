@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "engine/tween/TweenSystem.h"
 
 namespace engine {
@@ -30,13 +31,13 @@ public:
 
     static RobotFingerManager& Instance();
 
-    engine::Camera* mainCamera = nullptr;
+    engine::Handle<engine::Camera> mainCamera;
     float screenWidthHalf = 0, screenHeightHalf = 0;
-    engine::SceneObject* robotFingerBtnGo = nullptr;
-    engine::Text* robotFingerBtnTimeShow = nullptr;
-    engine::SceneObject* fingerIconGo = nullptr;
-    engine::Image* fingerTimeFillImg = nullptr;
-    engine::Text* fingerTimeShow = nullptr;
+    engine::Handle<engine::SceneObject> robotFingerBtnGo;
+    engine::Handle<engine::Text> robotFingerBtnTimeShow;
+    engine::Handle<engine::SceneObject> fingerIconGo;
+    engine::Handle<engine::Image> fingerTimeFillImg;
+    engine::Handle<engine::Text> fingerTimeShow;
     bool isRoboting = false;
     float totalTime = 0;
     float timeDowning = 0;

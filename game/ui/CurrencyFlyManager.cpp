@@ -17,14 +17,6 @@ CurrencyFlyManager& CurrencyFlyManager::Instance() {
     return engine::Runtime::Current().Get<CurrencyFlyManager>();
 }
 
-CurrencyFlyManager::CurrencyFlyManager() {
-    // The icons belong to the HUD's scene, the scheduler outlives it: when the root goes, its
-    // icons go with it and a flight scheduled for them must not run.
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == defultParent) Forget();
-    });
-}
-
 void CurrencyFlyManager::Forget() {
     defultParent = moneyParent = championsParent = poolParent = nullptr;
     moneyIconTemplate = championsIconTemplate = nullptr;
@@ -59,7 +51,7 @@ void CurrencyFlyManager::MoneyFly() {
         tweens.LocalMove(icon, {to.x, to.y, 0}, engine::TweenDesc{.duration = MONEY_Fly_Middle});
     }
     Scheduler().Delay(MONEY_Fly_Middle + MONEY_Middle_Stay, [this, epoch = epoch_, icons = std::move(icons)] {
-        if (epoch == epoch_) MoneyFlyEnd(icons);
+        if (epoch == epoch_ && defultParent) MoneyFlyEnd(icons);
     });
 }
 
@@ -83,7 +75,8 @@ void CurrencyFlyManager::ChampionsFly(std::function<void()> call) {
     tweens.Scale(icon, 1, engine::TweenDesc{.duration = CHAMPIONS_Scale_Big});
     Scheduler().Delay(
         CHAMPIONS_Scale_Big + CHAMPIONS_Middle_Stay, [this, epoch = epoch_, icon, call = std::move(call)] {
-            if (epoch != epoch_) return;
+            // The HUD's root went (or was set up again): its icons went with it.
+            if (epoch != epoch_ || !defultParent) return;
             SetParentKeepScreen(icon, championsParent);
             engine::Runtime::Current().Tweens().LocalMove(
                 icon, {0, 0, 0}, engine::TweenDesc{.duration = CHAMPIONS_Fly_End}, [this, icon, call] {
@@ -106,18 +99,19 @@ void CurrencyFlyManager::RecycleChampions(engine::SceneObject* target) {
     Park(championsIconPools, target);
 }
 
-engine::SceneObject* CurrencyFlyManager::Take(std::vector<engine::SceneObject*>& pool,
+engine::SceneObject* CurrencyFlyManager::Take(std::vector<engine::Handle<engine::SceneObject>>& pool,
                                               engine::SceneObject* templ) {
-    if (!pool.empty()) {
+    while (!pool.empty()) {
         engine::SceneObject* icon = pool.back();
         pool.pop_back();
-        return icon;
+        if (icon) return icon;  // a parked icon that went with its scene is skipped
     }
     if (!templ) return nullptr;
     return templ->GetWorld().Instantiate(*templ, poolParent);
 }
 
-void CurrencyFlyManager::Park(std::vector<engine::SceneObject*>& pool, engine::SceneObject* target) {
+void CurrencyFlyManager::Park(std::vector<engine::Handle<engine::SceneObject>>& pool,
+                              engine::SceneObject* target) {
     if (!target || std::find(pool.begin(), pool.end(), target) != pool.end()) return;
     target->SetParent(poolParent, false);
     pool.push_back(target);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -46,7 +47,7 @@ public:
     static constexpr std::string_view ChampionsIconName = "ChampionsIcon";
 
     static CurrencyFlyManager& Instance();
-    CurrencyFlyManager();
+    CurrencyFlyManager() = default;
     CurrencyFlyManager(const CurrencyFlyManager&) = delete;
     CurrencyFlyManager& operator=(const CurrencyFlyManager&) = delete;
 
@@ -69,18 +70,19 @@ public:
     // A whole number in [min, max); min when the range is empty.
     int RandomValue(int min, int max);
 
-    engine::SceneObject* defultParent = nullptr;
-    engine::SceneObject* moneyParent = nullptr;
-    engine::SceneObject* championsParent = nullptr;
-    engine::SceneObject* poolParent = nullptr;
-    engine::SceneObject* moneyIconTemplate = nullptr;
-    engine::SceneObject* championsIconTemplate = nullptr;
-    std::vector<engine::SceneObject*> moneyIconPools;
-    std::vector<engine::SceneObject*> championsIconPools;
+    engine::Handle<engine::SceneObject> defultParent;
+    engine::Handle<engine::SceneObject> moneyParent;
+    engine::Handle<engine::SceneObject> championsParent;
+    engine::Handle<engine::SceneObject> poolParent;
+    engine::Handle<engine::SceneObject> moneyIconTemplate;
+    engine::Handle<engine::SceneObject> championsIconTemplate;
+    std::vector<engine::Handle<engine::SceneObject>> moneyIconPools;
+    std::vector<engine::Handle<engine::SceneObject>> championsIconPools;
 
 private:
-    engine::SceneObject* Take(std::vector<engine::SceneObject*>& pool, engine::SceneObject* templ);
-    void Park(std::vector<engine::SceneObject*>& pool, engine::SceneObject* target);
+    engine::SceneObject* Take(std::vector<engine::Handle<engine::SceneObject>>& pool,
+                              engine::SceneObject* templ);
+    void Park(std::vector<engine::Handle<engine::SceneObject>>& pool, engine::SceneObject* target);
     void MoneyFlyEnd(const std::vector<engine::SceneObject*>& icons);
     // Drops every object of a scene that is going away, and the flights still scheduled for them.
     void Forget();

@@ -11,6 +11,10 @@
 
 namespace game {
 
+engine::Text* GameBaseBtn::TitleText() const {
+    return btnTitle;
+}
+
 void GameBaseBtn::Init(engine::SceneObject* btnObj) {
     targetGo = btnObj;
     targetTrans = btnObj;

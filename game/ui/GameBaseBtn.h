@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "game/ui/UIAdaptAlignment.h"
 
 namespace engine {
@@ -55,21 +56,21 @@ public:
     engine::SceneObject* NormalGo() const { return normalGo; }
     engine::SceneObject* DisableGo() const { return disableGo; }
     engine::SceneObject* UsingClickGo() const { return usingClickGo; }
-    engine::Text* TitleText() const { return btnTitle; }
+    engine::Text* TitleText() const;
 
     // The owner's click handler.
     std::function<void()> ClickCall;
 
 private:
-    engine::SceneObject* targetGo = nullptr;
-    engine::SceneObject* targetTrans = nullptr;
-    engine::SceneObject* normalGo = nullptr;
-    engine::SceneObject* normalClickGo = nullptr;
-    engine::SceneObject* disableGo = nullptr;
-    engine::SceneObject* disableClickGo = nullptr;
-    engine::Text* btnTitle = nullptr;
+    engine::Handle<engine::SceneObject> targetGo;
+    engine::Handle<engine::SceneObject> targetTrans;
+    engine::Handle<engine::SceneObject> normalGo;
+    engine::Handle<engine::SceneObject> normalClickGo;
+    engine::Handle<engine::SceneObject> disableGo;
+    engine::Handle<engine::SceneObject> disableClickGo;
+    engine::Handle<engine::Text> btnTitle;
     std::int32_t isEnable = -1;
-    engine::SceneObject* usingClickGo = nullptr;
+    engine::Handle<engine::SceneObject> usingClickGo;
 };
 
 }  // namespace game

@@ -20,14 +20,6 @@ GameUIManager& GameUIManager::Instance() {
     return engine::Runtime::Current().Get<GameUIManager>();
 }
 
-GameUIManager::GameUIManager() {
-    // The overlay belongs to the game scene: forget it when it goes, so that a listener called
-    // later (the player state outlives the scene) touches nothing freed.
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == canvasRect) Forget();
-    });
-}
-
 void GameUIManager::Forget() {
     canvasRect = nullptr;
     mapLocksUI.clear();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 class Text;
@@ -23,7 +25,7 @@ namespace game {
 class GameUIManager {
 public:
     static GameUIManager& Instance();
-    GameUIManager();
+    GameUIManager() = default;
     GameUIManager(const GameUIManager&) = delete;
     GameUIManager& operator=(const GameUIManager&) = delete;
 
@@ -38,10 +40,10 @@ public:
     void MapUnlock(const std::vector<std::string>& unlockKey);
     void SetAdMaxBlock(bool visible);
 
-    engine::SceneObject* canvasRect = nullptr;
-    std::map<std::string, engine::SceneObject*, std::less<>> mapLocksUI;
-    engine::Text* monitorTotalMoneyShow = nullptr;
-    engine::SceneObject* adGetMaxBlockGo = nullptr;
+    engine::Handle<engine::SceneObject> canvasRect;
+    std::map<std::string, engine::Handle<engine::SceneObject>, std::less<>> mapLocksUI;
+    engine::Handle<engine::Text> monitorTotalMoneyShow;
+    engine::Handle<engine::SceneObject> adGetMaxBlockGo;
 
 private:
     void Forget();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "game/ui/GameBaseBtn.h"
 
 namespace engine {
@@ -83,18 +84,18 @@ public:
 private:
     static void ShowArrow(engine::SceneObject* arrowGo);
 
-    engine::SceneObject* MainGo_ = nullptr;
-    engine::SceneObject* MainUIGo_ = nullptr;
+    engine::Handle<engine::SceneObject> MainGo_;
+    engine::Handle<engine::SceneObject> MainUIGo_;
     float scaleHeightMultiple = 1.0f;
     float scaleHeightValue = 1.0f;
-    engine::Text* userCoinShow = nullptr;
+    engine::Handle<engine::Text> userCoinShow;
     bool canSeeChampionesRank = false;
-    engine::SceneObject* championesRankGo = nullptr;
-    engine::Text* championesRankShow = nullptr;
-    engine::SceneObject* championesUpperGo = nullptr;
-    AnimationCall* championesUpperAnimator = nullptr;
-    engine::SceneObject* championesDownerGo = nullptr;
-    AnimationCall* championesDownerAnimator = nullptr;
+    engine::Handle<engine::SceneObject> championesRankGo;
+    engine::Handle<engine::Text> championesRankShow;
+    engine::Handle<engine::SceneObject> championesUpperGo;
+    engine::Handle<AnimationCall> championesUpperAnimator;
+    engine::Handle<engine::SceneObject> championesDownerGo;
+    engine::Handle<AnimationCall> championesDownerAnimator;
     std::unique_ptr<GameBaseBtn> upBtn = std::make_unique<GameBaseBtn>();
     std::unique_ptr<GameBaseBtn> moneyBlockBtn = std::make_unique<GameBaseBtn>();
     std::unique_ptr<GameBaseBtn> adBlockBtn = std::make_unique<GameBaseBtn>();

@@ -15,16 +15,6 @@ MoneyUIUpManager& MoneyUIUpManager::Instance() {
     return engine::Runtime::Current().Get<MoneyUIUpManager>();
 }
 
-MoneyUIUpManager::MoneyUIUpManager() {
-    // The pool holder belongs to the game scene; when it goes, the parked pop-ups go with it.
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == poolsParent) {
-            poolsParent = uiTemplate = showParent = nullptr;
-            Pools.clear();
-        }
-    });
-}
-
 void MoneyUIUpManager::Init(engine::SceneObject* templ, engine::SceneObject* totalPoolTrans) {
     uiTemplate = templ;
     poolsParent = GameUtils::Create(std::string(PoolName), totalPoolTrans);

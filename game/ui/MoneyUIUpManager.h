@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -24,7 +26,7 @@ public:
     static constexpr std::string_view ShowParentName = "MoneyUI";
 
     static MoneyUIUpManager& Instance();
-    MoneyUIUpManager();
+    MoneyUIUpManager() = default;
     MoneyUIUpManager(const MoneyUIUpManager&) = delete;
     MoneyUIUpManager& operator=(const MoneyUIUpManager&) = delete;
 
@@ -50,10 +52,10 @@ public:
     // Moves a dressed pop-up into the overlay, keeping its world placement, and lets it rise.
     void Rise(engine::SceneObject* ui);
 
-    engine::SceneObject* uiTemplate = nullptr;
-    engine::SceneObject* showParent = nullptr;
-    engine::SceneObject* poolsParent = nullptr;
-    std::vector<engine::SceneObject*> Pools;
+    engine::Handle<engine::SceneObject> uiTemplate;
+    engine::Handle<engine::SceneObject> showParent;
+    engine::Handle<engine::SceneObject> poolsParent;
+    std::vector<engine::Handle<engine::SceneObject>> Pools;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // A button that clicks audibly on press and gives a short shrink-and-return feedback. Press,
 // release and click events are the standard button's.
 
+#include "engine/scene/Handle.h"
 #include "engine/ui/Button.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ public:
     void ScaleReset();
 
 private:
-    engine::SceneObject* selfTrans = nullptr;
+    engine::Handle<engine::SceneObject> selfTrans;
 };
 
 }  // namespace game

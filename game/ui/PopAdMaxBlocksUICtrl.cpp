@@ -21,12 +21,6 @@ PopAdMaxBlocksUICtrl& PopAdMaxBlocksUICtrl::Instance() {
     return engine::Runtime::Current().Get<PopAdMaxBlocksUICtrl>();
 }
 
-PopAdMaxBlocksUICtrl::PopAdMaxBlocksUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == popThisGo) Forget();
-    });
-}
-
 void PopAdMaxBlocksUICtrl::Forget() {
     popThisGo = cancelBtnGo = nullptr;
     blocksDic.clear();

@@ -14,6 +14,8 @@
 #include <map>
 #include <string_view>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -25,7 +27,7 @@ public:
     static constexpr float CancelBtnDelay = 2.0f;
 
     static PopAdMaxBlocksUICtrl& Instance();
-    PopAdMaxBlocksUICtrl();
+    PopAdMaxBlocksUICtrl() = default;
     PopAdMaxBlocksUICtrl(const PopAdMaxBlocksUICtrl&) = delete;
     PopAdMaxBlocksUICtrl& operator=(const PopAdMaxBlocksUICtrl&) = delete;
 
@@ -44,9 +46,9 @@ public:
     // a decimal number; false when it has none.
     static bool ValueOfName(std::string_view name, std::int32_t& value);
 
-    engine::SceneObject* popThisGo = nullptr;
-    std::map<std::int32_t, engine::SceneObject*> blocksDic;
-    engine::SceneObject* cancelBtnGo = nullptr;
+    engine::Handle<engine::SceneObject> popThisGo;
+    std::map<std::int32_t, engine::Handle<engine::SceneObject>> blocksDic;
+    engine::Handle<engine::SceneObject> cancelBtnGo;
 
 private:
     void Forget();

@@ -26,12 +26,6 @@ PopOfflineEarningUICtrl& PopOfflineEarningUICtrl::Instance() {
     return engine::Runtime::Current().Get<PopOfflineEarningUICtrl>();
 }
 
-PopOfflineEarningUICtrl::PopOfflineEarningUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == popThisGo) Forget();
-    });
-}
-
 void PopOfflineEarningUICtrl::Forget() {
     popThisGo = cancelBtnGo = nullptr;
     moneyShow = cancelTitleShow = nullptr;

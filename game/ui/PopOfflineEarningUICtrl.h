@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 class Text;
@@ -23,7 +25,7 @@ public:
     static constexpr float CancelBtnDelay = 2.0f;
 
     static PopOfflineEarningUICtrl& Instance();
-    PopOfflineEarningUICtrl();
+    PopOfflineEarningUICtrl() = default;
     PopOfflineEarningUICtrl(const PopOfflineEarningUICtrl&) = delete;
     PopOfflineEarningUICtrl& operator=(const PopOfflineEarningUICtrl&) = delete;
 
@@ -41,10 +43,10 @@ public:
     // The amount for that many offline seconds at that rate per hour, without overflow.
     static std::int32_t OfflineAmount(std::int32_t seconds, std::int32_t perHour);
 
-    engine::SceneObject* popThisGo = nullptr;
-    engine::SceneObject* cancelBtnGo = nullptr;
-    engine::Text* moneyShow = nullptr;
-    engine::Text* cancelTitleShow = nullptr;
+    engine::Handle<engine::SceneObject> popThisGo;
+    engine::Handle<engine::SceneObject> cancelBtnGo;
+    engine::Handle<engine::Text> moneyShow;
+    engine::Handle<engine::Text> cancelTitleShow;
     std::int32_t moneyBaseGet = 0;
     bool canActionOld = false;
     bool canGetReward = true;

@@ -14,12 +14,6 @@ PopSettingUICtrl& PopSettingUICtrl::Instance() {
     return engine::Runtime::Current().Get<PopSettingUICtrl>();
 }
 
-PopSettingUICtrl::PopSettingUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == thisUIGo) Forget();
-    });
-}
-
 void PopSettingUICtrl::Forget() {
     thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = nullptr;
 }

@@ -5,6 +5,8 @@
 //
 // Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn, CloseBtn.
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -14,7 +16,7 @@ namespace game {
 class PopSettingUICtrl {
 public:
     static PopSettingUICtrl& Instance();
-    PopSettingUICtrl();
+    PopSettingUICtrl() = default;
     PopSettingUICtrl(const PopSettingUICtrl&) = delete;
     PopSettingUICtrl& operator=(const PopSettingUICtrl&) = delete;
 
@@ -33,11 +35,11 @@ public:
     void SetVibrationState(bool isOn, bool isClick);
     void SetSoundState(bool isOn, bool isClick);
 
-    engine::SceneObject* thisUIGo = nullptr;
-    engine::SceneObject* vibrationOnGo = nullptr;
-    engine::SceneObject* vibrationOffGo = nullptr;
-    engine::SceneObject* soundOnGo = nullptr;
-    engine::SceneObject* soundOffGo = nullptr;
+    engine::Handle<engine::SceneObject> thisUIGo;
+    engine::Handle<engine::SceneObject> vibrationOnGo;
+    engine::Handle<engine::SceneObject> vibrationOffGo;
+    engine::Handle<engine::SceneObject> soundOnGo;
+    engine::Handle<engine::SceneObject> soundOffGo;
 
 private:
     void Forget();

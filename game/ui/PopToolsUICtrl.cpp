@@ -18,13 +18,6 @@ PopToolsUICtrl& PopToolsUICtrl::Instance() {
     return engine::Runtime::Current().Get<PopToolsUICtrl>();
 }
 
-PopToolsUICtrl::PopToolsUICtrl() {
-    // The panel belongs to the game scene; the coin listeners outlive it.
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == popToolsGo) Forget();
-    });
-}
-
 void PopToolsUICtrl::Forget() {
     popToolsGo = nullptr;
     incomeCoinCost = incomeAdCost = incomeFree = nullptr;
@@ -59,7 +52,8 @@ void PopToolsUICtrl::InitUI(engine::SceneObject* panel) {
     Hide();
 }
 
-void PopToolsUICtrl::WireButton(engine::SceneObject* button, Faces faces, engine::SceneObject** free) {
+void PopToolsUICtrl::WireButton(engine::SceneObject* button, Faces faces,
+                                engine::Handle<engine::SceneObject>* free) {
     faces.value = TextAt("Value", button);
     faces.cost = TextAt("CoinCost/Cost", button);
     faces.coin = GameUtils::GetChild("CoinCost", button);

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 class Text;
@@ -23,7 +25,7 @@ namespace game {
 class PopToolsUICtrl {
 public:
     static PopToolsUICtrl& Instance();
-    PopToolsUICtrl();
+    PopToolsUICtrl() = default;
     PopToolsUICtrl(const PopToolsUICtrl&) = delete;
     PopToolsUICtrl& operator=(const PopToolsUICtrl&) = delete;
 
@@ -54,33 +56,33 @@ public:
     void ClickOffline();
     void ClickClose();
 
-    engine::SceneObject* popToolsGo = nullptr;
+    engine::Handle<engine::SceneObject> popToolsGo;
     std::int32_t incomeCost = 0;
-    engine::SceneObject* incomeCoinCost = nullptr;
-    engine::SceneObject* incomeAdCost = nullptr;
-    engine::SceneObject* incomeFree = nullptr;
-    engine::Text* incomeValueShow = nullptr;
-    engine::Text* incomeCostShow = nullptr;
+    engine::Handle<engine::SceneObject> incomeCoinCost;
+    engine::Handle<engine::SceneObject> incomeAdCost;
+    engine::Handle<engine::SceneObject> incomeFree;
+    engine::Handle<engine::Text> incomeValueShow;
+    engine::Handle<engine::Text> incomeCostShow;
     std::int32_t speedCost = 0;
-    engine::SceneObject* speedCoinCost = nullptr;
-    engine::SceneObject* speedAdCost = nullptr;
-    engine::SceneObject* speedFree = nullptr;
-    engine::Text* speedValueShow = nullptr;
-    engine::Text* speedCostShow = nullptr;
+    engine::Handle<engine::SceneObject> speedCoinCost;
+    engine::Handle<engine::SceneObject> speedAdCost;
+    engine::Handle<engine::SceneObject> speedFree;
+    engine::Handle<engine::Text> speedValueShow;
+    engine::Handle<engine::Text> speedCostShow;
     std::int32_t offlineCost = 0;
-    engine::SceneObject* offlineCoinCost = nullptr;
-    engine::SceneObject* offlineAdCost = nullptr;
-    engine::Text* offlineValueShow = nullptr;
-    engine::Text* offlineCostShow = nullptr;
+    engine::Handle<engine::SceneObject> offlineCoinCost;
+    engine::Handle<engine::SceneObject> offlineAdCost;
+    engine::Handle<engine::Text> offlineValueShow;
+    engine::Handle<engine::Text> offlineCostShow;
 
 private:
     struct Faces {
-        engine::SceneObject*& coin;
-        engine::SceneObject*& ad;
-        engine::Text*& value;
-        engine::Text*& cost;
+        engine::Handle<engine::SceneObject>& coin;
+        engine::Handle<engine::SceneObject>& ad;
+        engine::Handle<engine::Text>& value;
+        engine::Handle<engine::Text>& cost;
     };
-    void WireButton(engine::SceneObject* button, Faces faces, engine::SceneObject** free);
+    void WireButton(engine::SceneObject* button, Faces faces, engine::Handle<engine::SceneObject>* free);
     static void SelectFaces(bool free, bool enough, engine::SceneObject* freeGo, engine::SceneObject* coinGo,
                             engine::SceneObject* adGo);
     static void SetPrice(engine::Text* text, std::int32_t price);

@@ -14,6 +14,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 #include "engine/ui/UiGeometry.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ public:
     float heightRate = 1;
     float xOffsetRate = 0;
     float yOffsetRate = 0;
-    engine::Image* maskableGraphic = nullptr;
+    engine::Handle<engine::Image> maskableGraphic;
 
     std::string Flowlight = ShaderFlowlight;  // the shader's name
     std::string flowTex;                      // texture of the light band; empty: a soft band

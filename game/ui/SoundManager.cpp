@@ -22,12 +22,6 @@ void SoundManager::Register(engine::SceneObject* stageObj) {
 
 void SoundManager::SetStage(engine::SceneObject* stageObj) {
     stage = stageObj;
-    if (watchingStage_) return;
-    // Forget a stage that goes away rather than create sounds under a freed object.
-    watchingStage_ = true;
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == stage) stage = nullptr;
-    });
 }
 
 void SoundManager::Init() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/Handle.h"
 #include "game/foundation/ResourcesUtils.h"
 
 namespace engine {
@@ -41,12 +42,11 @@ public:
     std::map<std::string, const AudioClip*, std::less<>> list;
     // Where playing sounds are created. Without a registered stage a persistent one of our own is
     // made, so that sound objects never die with a scene while their destruction is pending.
-    engine::SceneObject* stage = nullptr;
+    engine::Handle<engine::SceneObject> stage;
 
 private:
     engine::SceneObject* Stage();
     void SetStage(engine::SceneObject* stageObj);
-    bool watchingStage_ = false;
     bool initialised_ = false;
 };
 

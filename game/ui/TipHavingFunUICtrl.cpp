@@ -16,12 +16,6 @@ TipHavingFunUICtrl& TipHavingFunUICtrl::Instance() {
     return engine::Runtime::Current().Get<TipHavingFunUICtrl>();
 }
 
-TipHavingFunUICtrl::TipHavingFunUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == thisUIGo) Forget();
-    });
-}
-
 void TipHavingFunUICtrl::Forget() {
     thisUIGo = okBtnGo = disableOKBtnGo = nullptr;
     lightStars.clear();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -20,7 +22,7 @@ public:
     static constexpr std::int32_t MAX = 5;
 
     static TipHavingFunUICtrl& Instance();
-    TipHavingFunUICtrl();
+    TipHavingFunUICtrl() = default;
     TipHavingFunUICtrl(const TipHavingFunUICtrl&) = delete;
     TipHavingFunUICtrl& operator=(const TipHavingFunUICtrl&) = delete;
 
@@ -34,10 +36,10 @@ public:
     // Puts the action gate back as it was when the prompt opened.
     void Close();
 
-    engine::SceneObject* thisUIGo = nullptr;
-    engine::SceneObject* okBtnGo = nullptr;
-    engine::SceneObject* disableOKBtnGo = nullptr;
-    std::vector<engine::SceneObject*> lightStars;
+    engine::Handle<engine::SceneObject> thisUIGo;
+    engine::Handle<engine::SceneObject> okBtnGo;
+    engine::Handle<engine::SceneObject> disableOKBtnGo;
+    std::vector<engine::Handle<engine::SceneObject>> lightStars;
     bool canActionOld = false;
     std::int32_t userStars = -1;
 

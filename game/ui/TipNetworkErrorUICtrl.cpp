@@ -14,12 +14,6 @@ TipNetworkErrorUICtrl& TipNetworkErrorUICtrl::Instance() {
     return engine::Runtime::Current().Get<TipNetworkErrorUICtrl>();
 }
 
-TipNetworkErrorUICtrl::TipNetworkErrorUICtrl() {
-    engine::Runtime::Current().GetWorld().AddDestroyListener([this](engine::SceneObject* obj) {
-        if (obj == thisUIGo) thisUIGo = nullptr;
-    });
-}
-
 void TipNetworkErrorUICtrl::InitUI(engine::SceneObject* dialog) {
     thisUIGo = dialog;
     OnClick(GameUtils::GetChild("OKBtn", dialog), [this] { ClickOK(); });

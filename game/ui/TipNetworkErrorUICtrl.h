@@ -4,6 +4,8 @@
 //
 // Expected below the notice: OKBtn.
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -13,7 +15,7 @@ namespace game {
 class TipNetworkErrorUICtrl {
 public:
     static TipNetworkErrorUICtrl& Instance();
-    TipNetworkErrorUICtrl();
+    TipNetworkErrorUICtrl() = default;
     TipNetworkErrorUICtrl(const TipNetworkErrorUICtrl&) = delete;
     TipNetworkErrorUICtrl& operator=(const TipNetworkErrorUICtrl&) = delete;
 
@@ -22,7 +24,7 @@ public:
     void Hide();
     void ClickOK();
 
-    engine::SceneObject* thisUIGo = nullptr;
+    engine::Handle<engine::SceneObject> thisUIGo;
     bool canActionOld = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 #include "game/ui/UIAdaptAlignment.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ public:
     // The two canvases, found by these paths when the scene does not set them.
     std::string gameCanvasPath = "/GameCanvas";
     std::string uiCanvasPath = "/UICanvas";
-    engine::SceneObject* GameCanvasRect = nullptr;
-    engine::SceneObject* UICanvasRect = nullptr;
+    engine::Handle<engine::SceneObject> GameCanvasRect;
+    engine::Handle<engine::SceneObject> UICanvasRect;
     // The UI canvas in canvas units, taken once at Init.
     engine::Vector2 ScreenSize{};
 

@@ -21,9 +21,6 @@ VideoAdAvailabilityUIManager::VideoAdAvailabilityUIManager() {
     CoroutineUtils* scheduler = CoroutineUtils::Instance();
     if (!scheduler) scheduler = &CoroutineUtils::CreatePersistent(runtime.GetWorld());
     scheduler->registLoop(LoopAction::Bind<&VideoAdAvailabilityUIManager::Update>(this));
-    // Marks are never removed on purpose, but one whose object is freed (its scene went away)
-    // must not be touched again.
-    runtime.GetWorld().AddDestroyListener([this](engine::SceneObject* obj) { Forget(obj); });
 }
 
 void VideoAdAvailabilityUIManager::AddAdIcon(engine::SceneObject* icon) {
@@ -43,6 +40,7 @@ void VideoAdAvailabilityUIManager::AddLoadingIcon(engine::SceneObject* icon) {
 
 void VideoAdAvailabilityUIManager::OnVideoAdAvailabilityChange(bool canPlay) {
     isCanPlay = canPlay;
+    DropGone();
     for (engine::SceneObject* icon : loadingIconsGo) GameUtils::SetActive(icon, !canPlay);
     for (engine::SceneObject* icon : adIconsGo) GameUtils::SetActive(icon, canPlay);
 }
@@ -53,13 +51,17 @@ void VideoAdAvailabilityUIManager::Update() {
     if (nowValue < Zmin) nowValue = Zmax;
     rotation = {0, 0, static_cast<float>(nowValue)};
     rotationQua = engine::Quaternion::Euler(rotation.x, rotation.y, rotation.z);
+    DropGone();
     for (std::int32_t i = 0; i < loadingIconsTransCount; ++i)
         loadingIconsTrans[static_cast<std::size_t>(i)]->SetLocalRotation(rotationQua);
 }
 
-void VideoAdAvailabilityUIManager::Forget(engine::SceneObject* obj) {
-    auto drop = [obj](std::vector<engine::SceneObject*>& list) {
-        list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+// Marks are never removed on purpose, but one whose object is gone (its scene went away) is
+// dropped from the lists.
+void VideoAdAvailabilityUIManager::DropGone() {
+    auto drop = [](std::vector<engine::Handle<engine::SceneObject>>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& icon) { return !icon.Get(); }),
+                   list.end());
     };
     drop(loadingIconsGo);
     drop(loadingIconsTrans);

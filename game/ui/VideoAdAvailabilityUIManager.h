@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -35,17 +36,17 @@ public:
 
     bool IsCanPlay() const { return isCanPlay; }
     int NowValue() const { return nowValue; }
-    const std::vector<engine::SceneObject*>& LoadingIcons() const { return loadingIconsGo; }
-    const std::vector<engine::SceneObject*>& AdIcons() const { return adIconsGo; }
+    const std::vector<engine::Handle<engine::SceneObject>>& LoadingIcons() const { return loadingIconsGo; }
+    const std::vector<engine::Handle<engine::SceneObject>>& AdIcons() const { return adIconsGo; }
 
 private:
-    void Forget(engine::SceneObject* obj);
+    void DropGone();
 
-    std::vector<engine::SceneObject*> loadingIconsGo;
+    std::vector<engine::Handle<engine::SceneObject>> loadingIconsGo;
     // The spinners' transforms are their objects here; kept apart to follow the same order.
-    std::vector<engine::SceneObject*> loadingIconsTrans;
+    std::vector<engine::Handle<engine::SceneObject>> loadingIconsTrans;
     std::int32_t loadingIconsTransCount = 0;
-    std::vector<engine::SceneObject*> adIconsGo;
+    std::vector<engine::Handle<engine::SceneObject>> adIconsGo;
     bool isCanPlay = false;
     std::int32_t nowValue = 0;
     engine::Vector3 rotation{};
