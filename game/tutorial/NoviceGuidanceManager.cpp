@@ -49,6 +49,7 @@ bool IsKnownStep(std::int64_t value) {
 // runtime so that it never holds a pointer of its own.
 struct DestroyWatch {
     bool added = false;
+    engine::World::ListenerToken token;
 };
 
 }  // namespace
@@ -167,7 +168,7 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
         watch.added = true;
         // A slide's start object may be destroyed (merged away) while the hint still runs; the
         // layer goes with its scene.
-        Rt().GetWorld().AddDestroyListener([](engine::SceneObject* object) {
+        watch.token = Rt().GetWorld().AddDestroyListener([](engine::SceneObject* object) {
             if (!engine::Runtime::HasCurrent()) return;
             NoviceGuidanceManager* self = engine::Runtime::Current().Find<NoviceGuidanceManager>();
             if (self) self->OnObjectDestroyed(object);
