@@ -86,7 +86,8 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
 
     if (desc_.nowMs) {
-        // A set wall clock that moves with game time, so a run is the same every time.
+        // A set wall clock that moves with game time, so a run is the same every time. A frame reads
+        // it as it stood when the frame began.
         engine::ManualWallClock& clock = engine::InstallManualWallClock(*runtime_);
         const std::int64_t start = *desc_.nowMs;
         clock.SetUtcMilliseconds(start);

@@ -107,11 +107,11 @@ int RunHeadless(const Options& options) {
     std::signal(SIGTERM, RequestStop);
 
     // The boot scene: the loading screen until the login succeeded and the game scene is in. Its
-    // frames come before the script's and the run's own; a run that gave no frame count waits at
-    // most kBootWaitFrames for a backend that does not answer.
+    // frames come before the script's and the run's own (--frames counts the game scene's); it waits
+    // at most kBootWaitFrames (or --frames, when larger) for a backend that does not answer.
     bool scripted = !scriptPath.empty();
     long long frames = options.frames >= 0 ? options.frames : (scripted ? -1 : 600);
-    const long long bootLimit = frames >= 0 ? frames : kBootWaitFrames;
+    const long long bootLimit = frames > kBootWaitFrames ? frames : kBootWaitFrames;
     while (!session.InGameScene() && runtime.Clock().FrameCount() < bootLimit && !gStopRequested) {
         WaitForBackend(runtime);
         runtime.Step();
@@ -120,7 +120,7 @@ int RunHeadless(const Options& options) {
     if (inGame) {
         WaitForBackend(runtime);
         runtime.Step();  // the game scene's first frame: the driver brings the board up
-    } else if (frames < 0 && !gStopRequested) {
+    } else if (scripted && frames < 0 && !gStopRequested) {
         std::fprintf(stderr,
                      "quorbital: the game scene did not arrive in %lld frames: the backend at %s does not "
                      "answer\n",

@@ -13,6 +13,7 @@
 #include "app/HeadlessRun.h"
 #include "app/SessionFrames.h"
 #include "app/StateDump.h"
+#include "engine/core/WallClock.h"
 #include "engine/scene/World.h"
 #include "game/services/PlayFabSDK.h"
 
@@ -132,6 +133,23 @@ TEST(OnlineSessionTest, ABackendThatIsNotThereKeepsTheLoadingScreen) {
     EXPECT_TRUE(tip->ActiveSelf());
     EXPECT_FALSE(session.SetBackendUp(true, error)) << "no server of its own to switch";
     EXPECT_NE(DumpState(session.GetRuntime()).find("\"frame\": 0,"), std::string::npos);
+}
+
+// --now: the wall clock starts where it is told and moves with game time, so day keys and stamps repeat.
+TEST(OnlineSessionTest, SetClockStartsThereAndMovesWithGameTime) {
+    GameSessionDesc desc;
+    desc.memoryStore = true;
+    desc.nowMs = 1798665300000;  // 30 December 2026, 21:15 UTC
+    GameSession session(std::move(desc));
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    engine::Runtime& runtime = session.GetRuntime();
+    EXPECT_EQ(runtime.Store().GetString("datagameday"), "20261230");
+    // A frame reads the clock as it stood when the frame began: after 60 frames, 59 frames' time.
+    runtime.StepFrames(60);
+    EXPECT_EQ(engine::WallClock::Current().NowUtcMilliseconds(), 1798665300983);
+    runtime.StepFrames(60 * 180);
+    EXPECT_EQ(engine::WallClock::Current().NowUtcMilliseconds(), 1798665480983);
 }
 
 TEST(OnlineSessionTest, ARemoteBackendInTheClearIsRefused) {
