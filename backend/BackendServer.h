@@ -26,8 +26,8 @@ struct BackendOptions {
     std::string tlsCert, tlsKey;            // both set: HTTPS
     std::optional<TitleSettings> settings;  // absent: read dataDir/settings.json
     NowFn now;                              // empty: the system clock
-    int passwordIterations = 0;  // 0: the settings' PasswordIterations (600,000 by default)
-    int threads = 0;    // worker threads for the API; 0: one per core, at least 8
+    int passwordIterations = 0;             // 0: the settings' PasswordIterations (600,000 by default)
+    int threads = 0;                        // worker threads for the API; 0: one per core, at least 8
     int ioThreads = 0;  // threads carrying the connections' bytes; 0: one per four cores, 1 to 4
     std::optional<HttpLimits> httpLimits;  // absent: the "Http" object of dataDir/settings.json
     int rivalGrowthSeconds = 60;           // how often rivals' totals move; 0: never on a timer

@@ -4,12 +4,12 @@
 #include <sys/uio.h>
 
 #include <atomic>
-#include <cassert>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <cassert>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -529,11 +529,11 @@ private:
             std::string head = AnswerHead(answer, close);
             size_t sent = 0;
             if constexpr (std::is_same_v<Stream, tcp::socket>) sent = self->SendNow(head, answer.body);
-            asio::post(self->loop_.io, [self, answer = std::move(answer), head = std::move(head), sent,
-                                        close]() mutable {
-                self->handling_ = false;
-                if (!self->closed_) self->Write(std::move(answer), std::move(head), sent, close);
-            });
+            asio::post(self->loop_.io,
+                       [self, answer = std::move(answer), head = std::move(head), sent, close]() mutable {
+                           self->handling_ = false;
+                           if (!self->closed_) self->Write(std::move(answer), std::move(head), sent, close);
+                       });
         });
     }
 
@@ -561,8 +561,9 @@ private:
         writeStart_ = Clock::now();
         Arm();
         auto self = this->shared_from_this();
-        std::array<asio::const_buffer, 2> buffers{asio::buffer(head_) + sent,
-                                                 asio::buffer(answer_.body) + (sent > head_.size() ? sent - head_.size() : 0)};
+        std::array<asio::const_buffer, 2> buffers{
+            asio::buffer(head_) + sent,
+            asio::buffer(answer_.body) + (sent > head_.size() ? sent - head_.size() : 0)};
         asio::async_write(stream_, buffers, [self](ErrorCode ec, size_t) { self->OnWritten(ec); });
     }
 

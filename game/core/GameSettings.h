@@ -21,8 +21,8 @@ struct AdSimulationSettings {
 struct GameSettings {
     std::string storeHost = "https://play.google.com";
     std::string appId = "com.morvo.quorbital";
-    std::string loginHost;    // empty: the embedded local backend server
-    std::string eventHost;    // empty: the embedded local backend server
+    std::string loginHost;  // empty: the embedded local backend server
+    std::string eventHost;  // empty: the embedded local backend server
     // The game backend's base URL ("backend": {"url": …} in settings.json, or the older "backendHost");
     // empty: the local backend server the game runs inside its own process.
     std::string backendUrl;

@@ -59,7 +59,8 @@ public:
     std::vector<std::string> Morvo() {
         std::vector<std::string> out;
         for (const auto& e : MorvoRecords())
-            if (!StartEvent(e["event_type"].get<std::string>())) out.push_back(e["event_type"].get<std::string>());
+            if (!StartEvent(e["event_type"].get<std::string>()))
+                out.push_back(e["event_type"].get<std::string>());
         return out;
     }
     std::vector<std::string> Facebook() {

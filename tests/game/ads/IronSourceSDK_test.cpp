@@ -26,7 +26,8 @@ TEST_F(IronSourceTest, StartsTheNetworkInOrderAndHandsTheAdvertiserIdToTheEventS
     EXPECT_EQ(Network().CallCount(AdNetwork::Op::LoadInterstitial), 1)
         << "the first interstitial is asked for";
     EXPECT_EQ(DeraZezuDOR::MorvoEventCall::Instance().DeviceId(), AdNetwork::kAdvertiserId);
-    EXPECT_FALSE(DeraZezuDOR::FBSDK::GetInstance().Started()) << "the libraries answer later, not inside Start";
+    EXPECT_FALSE(DeraZezuDOR::FBSDK::GetInstance().Started())
+        << "the libraries answer later, not inside Start";
     EXPECT_FALSE(DeraZezuDOR::FirebaseSDK::GetInstance().IsInitialize());
     runtime.Step();
     EXPECT_TRUE(DeraZezuDOR::FBSDK::GetInstance().Started());
