@@ -9,6 +9,7 @@
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/RobotFingerManager.h"
+#include "game/ui/MainUICtrl.h"
 #include "sdk/ads/AdNetwork.h"
 #include "sdk/firebase/FirebaseMessaging.h"
 
@@ -101,23 +102,13 @@ bool GameScenarioHost::ResolveTarget(const Target& t, engine::Vector2& screen, s
 }
 
 bool GameScenarioHost::Call(const std::string& verb, std::string& why) {
+    // The same handlers as the HUD's buttons.
     if (verb == "buy-block") {
-        // What the coin buy button does.
-        game::GameModelManager& model = game::GameModelManager::Instance();
-        game::UserInfo& user = game::UserInfo::GetInstance();
-        if (!model.NotInMapCanAdd()) return true;
-        if (!user.CoinCost(static_cast<float>(game::GameZone::GetCmnMoneyBuyBlockCost()))) return true;
-        model.ClickNotMoneyAddBlock(1);
-        user.CmnCoinBuyBlockCountChange();
+        game::MainUICtrl::Instance().MoneyBlockBtnClick();
         return true;
     }
     if (verb == "robot-finger") {
-        // What a granted video on the robot finger's button does.
-        game::RobotFingerManager& finger = game::RobotFingerManager::Instance();
-        if (finger.isRoboting) return true;
-        int t = finger.Get();
-        finger.RobotStart(static_cast<float>(t));
-        finger.OnUseRobotFinger(t);
+        game::RobotFingerManager::Instance().RobotFingerRewarded();
         return true;
     }
     why = "unknown call";

@@ -72,12 +72,15 @@ void RobotFingerManager::ClickRobotFinger() {
     if (isRoboting) return;
     SoundManager::GetInstance().PlayUIBtnClick();
     GameZone::ShowISRewardVideo([](bool granted) {
-        if (!granted) return;
-        RobotFingerManager& self = Instance();
-        int t = self.Get();
-        self.RobotStart(static_cast<float>(t));
-        self.OnUseRobotFinger(t);
+        if (granted) Instance().RobotFingerRewarded();
     });
+}
+
+void RobotFingerManager::RobotFingerRewarded() {
+    if (isRoboting) return;
+    int t = Get();
+    RobotStart(static_cast<float>(t));
+    OnUseRobotFinger(t);
 }
 
 void RobotFingerManager::RobotStart(float time) {

@@ -52,6 +52,8 @@ public:
     int GetRobotFingerTime() const { return Get(); }
 
     void ClickRobotFinger();
+    // A rewarded video on the button: the booster runs for the stored duration, the next lasts longer.
+    void RobotFingerRewarded();
     void RobotStart(float time);
     void TimeDowning();
     void DoClick();
