@@ -1,11 +1,13 @@
 #include "game/champions/PopChampionsUICtrl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
@@ -32,13 +34,27 @@ void PopChampionsUICtrl::PopChampionsItem::InitUI(engine::SceneObject* row) {
     rankShow = TextOf("Rank", row);
     userNameShow = TextOf("Title", row);
     userMoneyShow = TextOf("Money", row);
+    if (userNameShow) {
+        nameFontSize = userNameShow->fontSize;
+        if (auto* rect = userNameShow->Owner()->GetComponent<engine::RectTransform>())
+            nameWidth = rect->Size().x;
+    }
 }
 
 void PopChampionsUICtrl::PopChampionsItem::SetData(const DeraZezuDOR::PlayerLeaderboardEntry& entry) {
     const bool self = DeraZezuDOR::PlayFabSDK::GetInstance().IsSelf(entry.PlayFabId);
     GameUtils::SetActive(selfGo, self);
     if (rankShow) rankShow->text = std::to_string(entry.Position + 1);
-    if (userNameShow) userNameShow->text = self ? std::string(SelfTitle) : entry.DisplayName;
+    if (userNameShow) {
+        userNameShow->text = self ? std::string(SelfTitle) : entry.DisplayName;
+        // A display name may be 25 characters long: one that would run into the value is set
+        // smaller (a glyph is about 0.56 of the font size wide), down to 60 % of the usual size.
+        const float glyphs = static_cast<float>(userNameShow->text.size());
+        float size = nameFontSize;
+        if (nameWidth > 0 && glyphs * 0.56f * size > nameWidth)
+            size = std::max(nameFontSize * 0.6f, nameWidth / (glyphs * 0.56f));
+        userNameShow->fontSize = size;
+    }
     if (userMoneyShow) userMoneyShow->text = NumberExpand::ToStandardString(entry.StatValue, false);
 }
 

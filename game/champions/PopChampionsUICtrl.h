@@ -28,6 +28,8 @@ public:
         engine::Handle<engine::Text> rankShow;
         engine::Handle<engine::Text> userNameShow;
         engine::Handle<engine::Text> userMoneyShow;
+        float nameFontSize = 0;  // the name's size from the scene data; long names are set smaller
+        float nameWidth = 0;
 
         void InitUI(engine::SceneObject* row);
         void SetData(const DeraZezuDOR::PlayerLeaderboardEntry& entry);

@@ -126,5 +126,23 @@ TEST(PopChampionsTest, TheContentIsRecomputedOnEveryOpening) {
     EXPECT_EQ(p.Block("Item_"), (std::vector<std::string>{"1|Ann|900", "2|You|850|self", "3|Bob|800"}));
 }
 
+TEST(PopChampionsTest, ALongNameIsSetSmallerSoThatItStaysClearOfTheValue) {
+    PanelRun p(500, {{"QuasarWolfOfTheOuterRings", "a", 0, 900}, {"Bob", "b", 1, 800}},
+               {{"Bob", "b", 1, 800}});
+    p.run.Tap(kBadge);
+    const std::string first = std::string(kPanel) + "/Item_0/Title";
+    const std::string second = std::string(kPanel) + "/Item_1/Title";
+    // 25 characters in a 400-unit box: about 28.6 instead of 44; a short name keeps the usual size.
+    EXPECT_NEAR(p.run.UiText(first)->fontSize, 28.57f, 0.01f);
+    EXPECT_FLOAT_EQ(p.run.UiText(second)->fontSize, 44.0f);
+
+    // The same row object with a short name again is back at the usual size.
+    ChampionsRankDataManager::Instance().OnRankForwardData({{"Ann", "a", 0, 900}}, nullptr);
+    p.run.Tap(std::string(kPanel) + "/CloseBtn");
+    p.run.Tap(kBadge);
+    EXPECT_EQ(p.run.UiText(first)->text, "Ann");
+    EXPECT_FLOAT_EQ(p.run.UiText(first)->fontSize, 44.0f);
+}
+
 }  // namespace
 }  // namespace game
