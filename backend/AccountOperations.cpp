@@ -303,7 +303,8 @@ ojson AccountOperations::AddUsernamePassword(ApiCall& c) {
     CheckEmail(c.fields, email);
     CheckPassword(c.fields, password, "Password");
     // An account that has its credentials costs no hashing to refuse.
-    if (!c.account->username.empty() || !c.account->email.empty()) {
+    AccountRecord caller = context_.Account(c.playerId);
+    if (!caller.username.empty() || !caller.email.empty()) {
         throw ApiError("AccountAlreadyLinked", "The account already has a username");
     }
     switch (context_.store.AddCredentials(c.playerId, username, email, HashNewPassword(password))) {
@@ -409,13 +410,13 @@ ojson AccountOperations::SetProfileLanguage(ApiCall& c) {
         c.fields.Fail("Language", "The Language field must be a supported ISO 639-1 code.");
         c.fields.ThrowIfFailed();
     }
-    const AccountRecord& account = *c.account;
+    const std::string& entityId = c.entityId;
     if (entity) {
         RequestFields e(*entity);
-        std::string id = e.String("Id").value_or(account.entityId);
+        std::string id = e.String("Id").value_or(entityId);
         std::string type = e.String("Type").value_or(kEntityType);
         e.ThrowIfFailed();
-        if (id != account.entityId || type != kEntityType) {
+        if (id != entityId || type != kEntityType) {
             throw ApiError("NotAuthorized", "A player may change only its own profile");
         }
     }

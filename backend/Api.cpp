@@ -128,10 +128,19 @@ struct Api::Impl {
             if (body.is_discarded() || !body.is_object()) {
                 throw ApiError("InvalidParams", "The request body must be a JSON object");
             }
-            ApiCall call{request, RequestFields(body), {}, std::nullopt};
-            if (operation->auth == Auth::Session) call.account = CheckSession(request);
-            if (operation->auth == Auth::Entity) call.account = CheckEntity(request);
-            if (call.account) call.playerId = call.account->id;
+            ApiCall call{request, RequestFields(body), {}, {}};
+            if (operation->auth == Auth::Session) {
+                std::string ticket = Header(request, "x-authorization");
+                if (ticket.empty()) ticket = Header(request, "x-authentication");
+                if (ticket.empty())
+                    throw ApiError("NotAuthenticated", "This API method requires a logged-in player");
+                Authenticate(call, TokenKind::SessionTicket, ticket);
+            } else if (operation->auth == Auth::Entity) {
+                std::string token = Header(request, "x-entitytoken");
+                if (token.empty())
+                    throw ApiError("EntityTokenMissing", "This API method requires an entity token");
+                Authenticate(call, TokenKind::EntityToken, token);
+            }
             ojson data = operation->handler(*this, call);
             ojson envelope;
             envelope["code"] = 200;
@@ -151,29 +160,38 @@ struct Api::Impl {
 
     // ---- authentication ----
 
-    AccountRecord CheckSession(const ApiRequest& request) {
-        std::string ticket = Header(request, "x-authorization");
-        if (ticket.empty()) ticket = Header(request, "x-authentication");
-        if (ticket.empty()) throw ApiError("NotAuthenticated", "This API method requires a logged-in player");
-        std::optional<TokenRecord> record = context.store.GetToken(TokenKind::SessionTicket, ticket);
-        if (!record) throw ApiError("InvalidSessionTicket", "The session ticket is not valid for this title");
-        if (record->expires <= context.Now())
-            throw ApiError("InvalidSessionTicket", "The session ticket has expired");
-        std::optional<AccountRecord> account = context.store.FindAccount(AccountKey::Id, record->playerId);
-        if (!account) throw ApiError("InvalidSessionTicket", "The session ticket's account no longer exists");
-        return *account;
-    }
-
-    AccountRecord CheckEntity(const ApiRequest& request) {
-        std::string token = Header(request, "x-entitytoken");
-        if (token.empty()) throw ApiError("EntityTokenMissing", "This API method requires an entity token");
-        std::optional<TokenRecord> record = context.store.GetToken(TokenKind::EntityToken, token);
-        if (!record) throw ApiError("EntityTokenInvalid", "The entity token is not valid for this title");
-        if (record->expires <= context.Now())
-            throw ApiError("EntityTokenExpired", "The entity token has expired");
-        std::optional<AccountRecord> account = context.store.FindAccount(AccountKey::Id, record->playerId);
-        if (!account) throw ApiError("EntityTokenInvalid", "The entity token's account no longer exists");
-        return *account;
+    // Who the token belongs to: from the session cache, else from the store (token, then its
+    // account). The same refusals either way; an expired token is refused even when cached.
+    void Authenticate(ApiCall& call, TokenKind kind, const std::string& token) {
+        bool ticket = kind == TokenKind::SessionTicket;
+        int64_t now = context.Now();
+        std::optional<CachedSession> session = context.sessions.Find(kind, token, now);
+        if (!session) {
+            std::optional<TokenRecord> record = context.store.GetToken(kind, token);
+            if (!record) {
+                throw ticket
+                    ? ApiError("InvalidSessionTicket", "The session ticket is not valid for this title")
+                    : ApiError("EntityTokenInvalid", "The entity token is not valid for this title");
+            }
+            session = CachedSession{record->playerId, std::string(), record->expires};
+            if (record->expires > now) {
+                std::optional<AccountRecord> account =
+                    context.store.FindAccount(AccountKey::Id, record->playerId);
+                if (!account) {
+                    throw ticket
+                        ? ApiError("InvalidSessionTicket", "The session ticket's account no longer exists")
+                        : ApiError("EntityTokenInvalid", "The entity token's account no longer exists");
+                }
+                session->entityId = account->entityId;
+                context.sessions.Put(kind, token, *session, now);
+            }
+        }
+        if (session->expires <= now) {
+            throw ticket ? ApiError("InvalidSessionTicket", "The session ticket has expired")
+                         : ApiError("EntityTokenExpired", "The entity token has expired");
+        }
+        call.playerId = session->playerId;
+        call.entityId = session->entityId;
     }
 };
 

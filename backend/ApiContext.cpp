@@ -6,7 +6,8 @@ ApiContext::ApiContext(Store& s, ApiOptions o)
     : store(s),
       options(std::move(o)),
       titleData(options.dataDir + "/title_data.json"),
-      events(options.dataDir, options.settings.eventFileBytes) {
+      events(options.dataDir, options.settings.eventFileBytes),
+      sessions(static_cast<int64_t>(options.settings.sessionCacheSeconds) * 1000, 100000) {
     if (!options.now) options.now = SystemNowMs;
     if (options.passwordIterations <= 0) options.passwordIterations = options.settings.passwordIterations;
 }

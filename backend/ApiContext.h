@@ -16,6 +16,7 @@
 #include "backend/Api.h"
 #include "backend/ApiError.h"
 #include "backend/RequestFields.h"
+#include "backend/SessionCache.h"
 #include "backend/TitleSettings.h"
 #include "backend/store/Store.h"
 
@@ -33,8 +34,8 @@ enum class Auth { None, Session, Entity };
 struct ApiCall {
     const ApiRequest& request;
     RequestFields fields;
-    std::string playerId;                  // set once authenticated
-    std::optional<AccountRecord> account;  // the caller's account, loaded by the credential check
+    std::string playerId;  // set once authenticated
+    std::string entityId;  // the caller's entity, set once authenticated
 };
 
 struct ApiContext {
@@ -44,6 +45,7 @@ struct ApiContext {
     ApiOptions options;
     TitleDataFile titleData;
     EventLog events;
+    SessionCache sessions;
 
     std::atomic<int64_t> passwordIterationsDone{0};
 

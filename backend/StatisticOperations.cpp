@@ -201,7 +201,7 @@ ojson StatisticOperations::GetLeaderboardAroundPlayer(ApiCall& c) {
     }
     Store::Window window = context_.store.AroundPlayer(q.name, playerId, q.count);
     if (window.position) return Board(window.entries, q.view, context_.options.titleId);
-    AccountRecord account = playerId == c.playerId ? *c.account : context_.Account(playerId);
+    AccountRecord account = context_.Account(playerId);
     // No value yet: the player is shown after the last row with value 0, below the board's tail.
     int64_t size = context_.store.BoardSize(q.name);
     int64_t start = std::max<int64_t>(0, size - q.count / 2);

@@ -85,6 +85,8 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
             settings.eventBytesPerPlayer = limit.value("PerPlayer", settings.eventBytesPerPlayer);
             settings.eventBytesWindowSeconds = limit.value("WindowSeconds", settings.eventBytesWindowSeconds);
         }
+        if (j.contains("SessionCacheSeconds"))
+            settings.sessionCacheSeconds = j["SessionCacheSeconds"].get<int>();
         if (j.contains("EventFileBytes")) settings.eventFileBytes = j["EventFileBytes"].get<int64_t>();
         if (j.contains("Maintenance")) {
             const nlohmann::json& maintenance = j["Maintenance"];
@@ -113,8 +115,8 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
     if (settings.passwordIterations < 1000)
         throw std::runtime_error(path + ": PasswordIterations is below 1000");
     if (settings.eventFileBytes < 4096) throw std::runtime_error(path + ": EventFileBytes is below 4096");
-    if (settings.maintenanceSeconds < 0 || settings.quietSeconds < 0) {
-        throw std::runtime_error(path + ": Maintenance times may not be negative");
+    if (settings.maintenanceSeconds < 0 || settings.quietSeconds < 0 || settings.sessionCacheSeconds < 0) {
+        throw std::runtime_error(path + ": Maintenance and SessionCacheSeconds may not be negative");
     }
     return settings;
 }

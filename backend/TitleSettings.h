@@ -44,6 +44,8 @@ struct TitleSettings {
     // often, and also once a quiet spell without requests has lasted QuietSeconds. 0: never on a timer.
     int maintenanceSeconds = 60;
     int quietSeconds = 5;
+    // "SessionCacheSeconds": how long a checked ticket is remembered (never past its expiry); 0: off.
+    int sessionCacheSeconds = 60;
 };
 
 // Reads `dir/settings.json` over the defaults; a missing file gives the defaults. Throws

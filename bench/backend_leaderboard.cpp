@@ -2,7 +2,8 @@
 // GetLeaderboardAroundPlayer next to the cheapest call (GetTitleData: ticket check and a small
 // answer), on SQLite and on Redis. A ratio near 1 means rank queries cost nothing extra.
 // QUORBITAL_BENCH_ACCOUNTS changes the board size; the Redis runs start their own redis-server
-// (skipped when it is not installed).
+// (skipped when it is not installed). The single-client runs also report the server's CPU time
+// per request (server_cpu_us).
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -172,6 +174,12 @@ Fixture& FixtureOf(const std::string& kind) {
     return *slot;
 }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Run(benchmark::State& state, const std::string& kind, const std::string& path, const std::string& body) {
     Fixture& fixture = FixtureOf(kind);
     if (!fixture.skip.empty()) {
@@ -183,6 +191,8 @@ void Run(benchmark::State& state, const std::string& kind, const std::string& pa
     std::string answer;
     std::vector<double> latencies;
     latencies.reserve(100000);
+    double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+           clientStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         auto start = Clock::now();
         int status = client.Send(request, &answer);
@@ -194,6 +204,12 @@ void Run(benchmark::State& state, const std::string& kind, const std::string& pa
         }
     }
     if (latencies.empty()) return;
+    if (state.threads() == 1) {
+        // The server runs in this process: its CPU is the process's less this client thread's.
+        double server = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart -
+                        (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart);
+        state.counters["server_cpu_us"] = server * 1e6 / static_cast<double>(latencies.size());
+    }
     std::sort(latencies.begin(), latencies.end());
     double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
     state.counters["p99_us"] = benchmark::Counter(p99, benchmark::Counter::kAvgThreads);
