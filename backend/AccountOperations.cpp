@@ -101,8 +101,9 @@ ojson AccountOperations::StartSession(const AccountRecord& account, int64_t now)
     int64_t expires = now + context_.options.settings.tokenLifetimeMs;
     std::string ticket = NewToken(account.id);
     std::string entityToken = NewToken(account.entityId);
-    context_.store.PutToken(TokenKind::SessionTicket, ticket, {account.id, expires}, now);
-    context_.store.PutToken(TokenKind::EntityToken, entityToken, {account.id, expires}, now);
+    int most = context_.options.settings.sessionsPerPlayer;
+    context_.store.PutToken(TokenKind::SessionTicket, ticket, {account.id, expires}, now, most);
+    context_.store.PutToken(TokenKind::EntityToken, entityToken, {account.id, expires}, now, most);
     ojson result;
     result["PlayFabId"] = account.id;
     result["SessionTicket"] = ticket;

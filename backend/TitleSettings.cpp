@@ -85,6 +85,7 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
             settings.eventBytesPerPlayer = limit.value("PerPlayer", settings.eventBytesPerPlayer);
             settings.eventBytesWindowSeconds = limit.value("WindowSeconds", settings.eventBytesWindowSeconds);
         }
+        if (j.contains("SessionsPerPlayer")) settings.sessionsPerPlayer = j["SessionsPerPlayer"].get<int>();
         if (j.contains("SessionCacheSeconds"))
             settings.sessionCacheSeconds = j["SessionCacheSeconds"].get<int>();
         if (j.contains("EventFileBytes")) settings.eventFileBytes = j["EventFileBytes"].get<int64_t>();
@@ -112,6 +113,7 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
         settings.accountsPerAddress < 0 || settings.eventBytesPerPlayer < 0) {
         throw std::runtime_error(path + ": a limit may not be negative (0 turns it off)");
     }
+    if (settings.sessionsPerPlayer < 1) throw std::runtime_error(path + ": SessionsPerPlayer is below 1");
     if (settings.passwordIterations < 1000)
         throw std::runtime_error(path + ": PasswordIterations is below 1000");
     if (settings.eventFileBytes < 4096) throw std::runtime_error(path + ": EventFileBytes is below 4096");

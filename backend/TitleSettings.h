@@ -36,6 +36,8 @@ struct TitleSettings {
     int failedLoginWindowSeconds = 900;
     int accountsPerAddress = 30;  // "AccountCreationLimit": {"PerAddress": 30, "WindowSeconds": 3600}
     int accountWindowSeconds = 3600;
+    int sessionsPerPlayer =
+        10;  // "SessionsPerPlayer": live tickets a player keeps; a new login drops the oldest
     int64_t eventBytesPerPlayer =
         256 * 1024;  // "EventBytesLimit": {"PerPlayer": 262144, "WindowSeconds": 60}
     int eventBytesWindowSeconds = 60;

@@ -220,6 +220,22 @@ redis.call('HSET', key, ARGV[3], new)
 return {new, new - balance}
 )lua";
 
+// ARGV: token key, value, time to live (ms), the player's token list, token, expiry, most tokens
+// kept, token key prefix. The list scores each token by its expiry; past the most kept, the
+// tokens that expire first go, with their keys.
+const char* kPutToken = R"lua(
+redis.call('SET', ARGV[1], ARGV[2], 'PX', ARGV[3])
+redis.call('ZADD', ARGV[4], ARGV[6], ARGV[5])
+local extra = redis.call('ZCARD', ARGV[4]) - tonumber(ARGV[7])
+if extra > 0 then
+  for _, old in ipairs(redis.call('ZPOPMIN', ARGV[4], extra)) do
+    if _ % 2 == 1 then redis.call('DEL', ARGV[8]..old) end
+  end
+end
+redis.call('PEXPIRE', ARGV[4], ARGV[3])
+return 1
+)lua";
+
 // ARGV: prefix, counter key, window start, window length (ms), amount. Returns the counter.
 const char* kCountInWindow = R"lua(
 local key = ARGV[1]..'rate:'..ARGV[2]
@@ -433,12 +449,16 @@ public:
         return result;
     }
 
-    void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record, int64_t now) override {
+    void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record, int64_t now,
+                  int maxPerPlayer) override {
         Lease c(*this);
         // Redis keeps its own time, so the lifetime is relative; the expiry itself is checked by the caller.
         int64_t ttl = std::max<int64_t>(record.expires - now, 1) + 3600 * 1000;
-        c->Command({"SET", TokenKey(kind, token), record.playerId + "|" + std::to_string(record.expires),
-                    "PX", std::to_string(ttl)});
+        std::string list =
+            p_ + (kind == TokenKind::SessionTicket ? "tickets:" : "entities:") + record.playerId;
+        c->Eval(kPutToken, {TokenKey(kind, token), record.playerId + "|" + std::to_string(record.expires),
+                            std::to_string(ttl), list, token, std::to_string(record.expires),
+                            std::to_string(maxPerPlayer), TokenKey(kind, "")});
     }
 
     std::optional<TokenRecord> GetToken(TokenKind kind, const std::string& token) override {

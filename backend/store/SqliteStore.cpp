@@ -37,6 +37,7 @@ CREATE INDEX IF NOT EXISTS account_simulated ON account(simulated) WHERE simulat
 CREATE TABLE IF NOT EXISTS token(token TEXT PRIMARY KEY, kind INTEGER NOT NULL, player_id TEXT NOT NULL,
   expires INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS token_expires ON token(expires);
+CREATE INDEX IF NOT EXISTS token_player ON token(player_id, kind, expires);
 CREATE TABLE IF NOT EXISTS stat(player_id TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,
   seq INTEGER NOT NULL, sort_key TEXT NOT NULL, PRIMARY KEY(player_id, name)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS stat_board ON stat(name, sort_key);
@@ -311,7 +312,8 @@ public:
         return result;
     }
 
-    void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record, int64_t now) override {
+    void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record, int64_t now,
+                  int maxPerPlayer) override {
         Lease c(*this);
         Transaction t(*c, true);
         c->Prepare("DELETE FROM token WHERE expires < ?").Bind(1, now).Run();
@@ -320,6 +322,13 @@ public:
             .Bind(2, static_cast<int64_t>(kind))
             .Bind(3, record.playerId)
             .Bind(4, record.expires)
+            .Run();
+        c->Prepare(
+             "DELETE FROM token WHERE token IN (SELECT token FROM token WHERE player_id = ?1 AND kind = ?2 "
+             "ORDER BY expires DESC LIMIT -1 OFFSET ?3)")
+            .Bind(1, record.playerId)
+            .Bind(2, static_cast<int64_t>(kind))
+            .Bind(3, static_cast<int64_t>(maxPerPlayer))
             .Run();
         t.Commit();
     }

@@ -101,9 +101,11 @@ public:
     virtual LanguageResult SetLanguage(const std::string& id, const std::optional<std::string>& language,
                                        std::optional<int32_t> expectedVersion) = 0;
 
-    // `now` lets a store drop tokens that have already expired.
-    virtual void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record,
-                          int64_t now) = 0;
+    // `now` lets a store drop tokens that have already expired. A player keeps at most
+    // `maxPerPlayer` live tokens of a kind: putting one more drops the one that expires first, so
+    // logging in again and again cannot grow the store.
+    virtual void PutToken(TokenKind kind, const std::string& token, const TokenRecord& record, int64_t now,
+                          int maxPerPlayer) = 0;
     virtual std::optional<TokenRecord> GetToken(TokenKind kind, const std::string& token) = 0;
 
     // Applies all writes or none: false when a Sum would leave the 32-bit range.

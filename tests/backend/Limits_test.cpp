@@ -195,6 +195,34 @@ TEST_P(LimitsTest, EventBytesPerPlayer) {
     EXPECT_EQ(lines, 4);
 }
 
+TEST_P(LimitsTest, APlayerKeepsTheNewestTicketsOnly) {
+    TitleSettings s = NoLimits();
+    s.sessionsPerPlayer = 3;
+    H().Configure(s);
+    std::vector<Player> logins;
+    for (int i = 0; i < 5; ++i) {
+        logins.push_back(H().Login("phone"));
+        H().Advance(1000);
+    }
+    struct Case {
+        int login;
+        bool valid;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("login " + std::to_string(c.login));
+        EXPECT_EQ(H().Call("GetTitleData", json::object(), logins[c.login].ticket).status,
+                  c.valid ? 200 : 401);
+        EXPECT_EQ(
+            H().Call("Profile/SetProfileLanguage", {{"Language", "en"}}, logins[c.login].entityToken).status,
+            c.valid ? 200 : 401);
+    }
+    // Another player's tickets are their own.
+    Player other = H().Login("other phone");
+    EXPECT_EQ(H().Call("GetTitleData", json::object(), logins[2].ticket).status, 200);
+    EXPECT_EQ(H().Call("GetTitleData", json::object(), other.ticket).status, 200);
+}
+
 int64_t FileSize(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
@@ -283,7 +311,8 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
         "FailedLoginLimit": {"PerAddress": 50, "PerAccount": 5, "WindowSeconds": 600},
         "AccountCreationLimit": {"PerAddress": 0},
         "EventBytesLimit": {"PerPlayer": 100000, "WindowSeconds": 30},
-        "EventFileBytes": 1000000, "Maintenance": {"IntervalSeconds": 0, "QuietSeconds": 2}})");
+        "EventFileBytes": 1000000, "Maintenance": {"IntervalSeconds": 0, "QuietSeconds": 2},
+        "SessionsPerPlayer": 4, "SessionCacheSeconds": 0})");
     EXPECT_EQ(s.passwordIterations, 200000);
     EXPECT_EQ(s.failedLoginsPerAddress, 50);
     EXPECT_EQ(s.failedLoginsPerAccount, 5);
@@ -295,6 +324,8 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
     EXPECT_EQ(s.eventFileBytes, 1000000);
     EXPECT_EQ(s.maintenanceSeconds, 0);
     EXPECT_EQ(s.quietSeconds, 2);
+    EXPECT_EQ(s.sessionsPerPlayer, 4);
+    EXPECT_EQ(s.sessionCacheSeconds, 0);
 
     const SettingsCase cases[] = {
         {"a window of none", R"({"FailedLoginLimit": {"WindowSeconds": 0}})", "WindowSeconds"},
@@ -302,6 +333,8 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
         {"a negative limit", R"({"AccountCreationLimit": {"PerAddress": -1}})", "negative"},
         {"cheap password hashes", R"({"PasswordIterations": 10})", "PasswordIterations"},
         {"tiny event files", R"({"EventFileBytes": 100})", "EventFileBytes"},
+        {"no tickets at all", R"({"SessionsPerPlayer": 0})", "SessionsPerPlayer"},
+        {"a negative cache time", R"({"SessionCacheSeconds": -1})", "SessionCacheSeconds"},
         {"a limit of the wrong kind", R"({"FailedLoginLimit": {"PerAccount": "ten"}})", "settings.json"},
     };
     for (const SettingsCase& c : cases) {
