@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/platform/desktop/FontAtlas.h"
@@ -113,6 +115,96 @@ TEST(FontAtlasLoading, AMissingOrDamagedFontFailsWithoutCrashing) {
     FontAtlas damaged;
     EXPECT_FALSE(damaged.Load(std::string(QUORBITAL_SOURCE_DIR) + "/assets/fonts/README.md", false));
     EXPECT_FALSE(damaged.Loaded());
+}
+
+// The atlas kept on disk between starts: read back whole, never taken for another font's, and a
+// damaged file costs only a new bake.
+class FontAtlasCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("font-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    static std::string Font() { return std::string(QUORBITAL_SOURCE_DIR) + "/assets/fonts/Lato-Black.ttf"; }
+    static void ExpectSameAtlas(const FontAtlas& a, const FontAtlas& b) {
+        EXPECT_EQ(a.Pixels(), b.Pixels());
+        EXPECT_EQ(a.AtlasWidth(), b.AtlasWidth());
+        EXPECT_EQ(a.Ascent(), b.Ascent());
+        EXPECT_EQ(a.LineHeight(), b.LineHeight());
+        EXPECT_EQ(a.MeasureLine("AV To 12.5K"), b.MeasureLine("AV To 12.5K"));
+        EXPECT_EQ(a.Kerning('A', 'V'), b.Kerning('A', 'V'));
+        EXPECT_EQ(a.Get('g').y0, b.Get('g').y0);
+        EXPECT_EQ(a.Get(0x2026).u1, b.Get(0x2026).u1);
+        EXPECT_EQ(a.Get(0x2026).present, b.Get(0x2026).present);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(FontAtlasCache, ASecondLoadReadsTheSameAtlasBack) {
+    FontAtlas baked;
+    ASSERT_TRUE(baked.Load(Font(), false));
+    FontAtlas first;
+    ASSERT_TRUE(first.Load(Font(), false, dir_.string()));
+    EXPECT_FALSE(first.FromCache());
+    FontAtlas second;
+    ASSERT_TRUE(second.Load(Font(), false, dir_.string()));
+    EXPECT_TRUE(second.FromCache());
+    ExpectSameAtlas(baked, second);
+    EXPECT_NE(baked.Kerning('A', 'V'), 0.0f);  // the font kerns this pair: the table came back
+}
+
+TEST_F(FontAtlasCache, ADamagedFileIsBakedAnewAndReplaced) {
+    FontAtlas baked;
+    ASSERT_TRUE(baked.Load(Font(), false, dir_.string()));
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(Font(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string file = FontAtlas::CachePath(dir_.string(), Font(), bytes);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto size = std::filesystem::file_size(file);
+    struct Case {
+        const char* what;
+        std::uintmax_t keep;  // bytes kept of the whole file
+        bool extra;           // a byte appended
+    };
+    const Case cases[] = {{"cut inside the pixels", size - 100, false},
+                          {"empty", 0, false},
+                          {"longer than it says", size, true}};
+    for (const Case& c : cases) {
+        std::filesystem::resize_file(file, c.keep);
+        if (c.extra) std::ofstream(file, std::ios::binary | std::ios::app) << 'x';
+        FontAtlas rebaked;
+        ASSERT_TRUE(rebaked.Load(Font(), false, dir_.string())) << c.what;
+        EXPECT_FALSE(rebaked.FromCache()) << c.what;
+        ExpectSameAtlas(baked, rebaked);
+        EXPECT_EQ(std::filesystem::file_size(file), size) << c.what;
+        // The damaged copy is replaced by a whole one: the next start reads it.
+        FontAtlas again;
+        ASSERT_TRUE(again.Load(Font(), false, dir_.string())) << c.what;
+        EXPECT_TRUE(again.FromCache()) << c.what;
+    }
+}
+
+TEST_F(FontAtlasCache, ChangedFontBytesAreNotServedTheOldAtlas) {
+    FontAtlas original;
+    ASSERT_TRUE(original.Load(Font(), false, dir_.string()));
+    // The same font under the same name, one byte longer: its own hash, its own file.
+    std::filesystem::create_directories(dir_ / "fonts");
+    const std::string changed = (dir_ / "fonts" / "Lato-Black.ttf").string();
+    std::filesystem::copy_file(Font(), changed);
+    std::ofstream(changed, std::ios::binary | std::ios::app) << '\0';
+    FontAtlas other;
+    ASSERT_TRUE(other.Load(changed, false, dir_.string()));
+    EXPECT_FALSE(other.FromCache());
+    int atlases = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        if (entry.path().extension() == ".sdfatlas") ++atlases;
+    EXPECT_EQ(atlases, 2);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     std::unique_ptr<DesktopPlatform> p(new DesktopPlatform());
     p->options_ = options;
     if (p->options_.assetDir.empty()) p->options_.assetDir = QUORBITAL_ASSET_DIR;
+    if (p->options_.cacheDir.empty()) p->options_.cacheDir = QUORBITAL_CACHE_DIR;
 
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -89,7 +90,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
         renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                      std::strstr(renderer, "SwiftShader"));
 
-    p->scene_ = std::make_unique<SceneRenderer>(p->options_.assetDir);
+    p->scene_ = std::make_unique<SceneRenderer>(p->options_.assetDir, p->options_.cacheDir);
     p->target_ = std::make_unique<FrameTarget>();
     if (!p->scene_->Init()) {
         Log::Error("the renderer did not start");

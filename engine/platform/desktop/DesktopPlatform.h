@@ -25,6 +25,8 @@ struct DesktopOptions {
     int height = 960;
     std::string title;     // the application names its window
     std::string assetDir;  // empty: the source tree's assets/
+    std::string
+        cacheDir;  // what is worked out once and kept (the font atlas); empty: the build tree's cache/
     // Multisampling of the off-screen frame; -1: 4 on a graphics card, none on a software renderer
     // (where it doubles the frame's cost), except for a screenshot.
     int samples = -1;

@@ -2,8 +2,10 @@
 
 #include <stb_truetype.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -81,7 +83,9 @@ float FontAtlas::MeasureLine(std::string_view text) const {
     return width;
 }
 
-bool FontAtlas::Load(const std::string& path, bool upload) {
+bool FontAtlas::Load(const std::string& path, bool upload, const std::string& cacheDir) {
+    loaded_ = false;
+    fromCache_ = false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("font not found: " + path);
@@ -94,6 +98,32 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
         Log::Error("font is not a usable TrueType file: " + path);
         return false;
     }
+    const std::string cacheFile = cacheDir.empty() ? std::string() : CachePath(cacheDir, path, fontData_);
+    if (!cacheFile.empty() && ReadCache(cacheFile)) {
+        fromCache_ = true;
+    } else {
+        if (!Bake(path)) return false;
+        if (!cacheFile.empty()) WriteCache(cacheFile);
+    }
+    if (upload) {
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth_, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     pixels_.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    loaded_ = true;
+    return true;
+}
+
+bool FontAtlas::Bake(const std::string& path) {
+    delete static_cast<stbtt_fontinfo*>(info_);
+    info_ = nullptr;
     auto* info = new stbtt_fontinfo;
     info_ = info;
     if (!stbtt_InitFont(info, fontData_.data(), stbtt_GetFontOffsetForIndex(fontData_.data(), 0))) {
@@ -169,20 +199,127 @@ bool FontAtlas::Load(const std::string& path, bool upload) {
                 kerning_[a * n + b] = static_cast<float>(k) * perEm;
             }
     }
-    if (upload) {
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth_, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     pixels_.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    loaded_ = true;
     return true;
+}
+
+namespace {
+
+// Changed whenever the bake or the file layout changes, so that older files are not read.
+constexpr char kCacheMagic[8] = {'Q', 'S', 'D', 'F', 'A', 'T', '0', '1'};
+
+std::uint64_t Fnv1a(const std::vector<unsigned char>& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The fixed part of a cache file after the magic: font hash, metrics, atlas size, table sizes.
+struct CacheHeader {
+    std::uint64_t fontHash;
+    float ascent, descent, lineGap, distanceRange;
+    std::int32_t width, height;
+    std::uint32_t glyphCount, kerningCount;
+};
+
+struct CachedGlyph {
+    float u0, v0, u1, v1, x0, y0, x1, y1, advance;
+    std::uint32_t present;
+};
+
+}  // namespace
+
+std::string FontAtlas::CachePath(const std::string& cacheDir, const std::string& fontPath,
+                                 const std::vector<unsigned char>& fontData) {
+    std::string stem = std::filesystem::path(fontPath).stem().string();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(fontData)));
+    return (std::filesystem::path(cacheDir) / (stem + "-" + hash + ".sdfatlas")).string();
+}
+
+bool FontAtlas::ReadCache(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    char magic[sizeof kCacheMagic];
+    CacheHeader h{};
+    if (!in.read(magic, sizeof magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0) return false;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    constexpr std::uint32_t glyphCount = kLast - kFirst + 1 + kExtraCount;
+    const std::uint32_t n = kLast - kFirst + 1;
+    // Only a file made for these font bytes and this glyph set is taken; anything else bakes anew.
+    if (h.fontHash != Fnv1a(fontData_) || h.glyphCount != glyphCount || h.kerningCount != n * n ||
+        h.width <= 0 || h.height <= 0 || h.width > 4096 || h.height > 4096)
+        return false;
+    CachedGlyph cached[glyphCount];
+    if (!in.read(reinterpret_cast<char*>(cached), sizeof cached)) return false;
+    std::vector<float> kerning(h.kerningCount);
+    if (!in.read(reinterpret_cast<char*>(kerning.data()),
+                 static_cast<std::streamsize>(kerning.size() * sizeof(float))))
+        return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height));
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())))
+        return false;
+    if (in.peek() != std::char_traits<char>::eof())
+        return false;  // longer than it says: not a whole file of ours
+    for (std::uint32_t i = 0; i < glyphCount; ++i) {
+        const CachedGlyph& c = cached[i];
+        glyphs_[i] = {c.u0, c.v0, c.u1, c.v1, c.x0, c.y0, c.x1, c.y1, c.advance, c.present != 0};
+    }
+    ascent_ = h.ascent;
+    descent_ = h.descent;
+    lineGap_ = h.lineGap;
+    distanceRange_ = h.distanceRange;
+    atlasWidth_ = h.width;
+    atlasHeight_ = h.height;
+    kerning_ = std::move(kerning);
+    pixels_ = std::move(pixels);
+    return true;
+}
+
+void FontAtlas::WriteCache(const std::string& file) const {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    // Written aside and renamed: a start that reads the cache while another writes it sees either
+    // no file or a whole one.
+    const std::string temporary = file + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        const CacheHeader h{Fnv1a(fontData_),
+                            ascent_,
+                            descent_,
+                            lineGap_,
+                            distanceRange_,
+                            atlasWidth_,
+                            atlasHeight_,
+                            static_cast<std::uint32_t>(std::size(glyphs_)),
+                            static_cast<std::uint32_t>(kerning_.size())};
+        CachedGlyph cached[kLast - kFirst + 1 + kExtraCount];
+        for (std::size_t i = 0; i < std::size(glyphs_); ++i) {
+            const Glyph& g = glyphs_[i];
+            cached[i] = {g.u0, g.v0, g.u1, g.v1, g.x0, g.y0, g.x1, g.y1, g.advance, g.present ? 1u : 0u};
+        }
+        out.write(kCacheMagic, sizeof kCacheMagic);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(cached), sizeof cached);
+        out.write(reinterpret_cast<const char*>(kerning_.data()),
+                  static_cast<std::streamsize>(kerning_.size() * sizeof(float)));
+        out.write(reinterpret_cast<const char*>(pixels_.data()),
+                  static_cast<std::streamsize>(pixels_.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temporary, error);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        Log::Warning("the font atlas could not be kept in " + file + ": " + error.message());
+        std::filesystem::remove(temporary, error);
+    }
 }
 
 }  // namespace engine::desktop

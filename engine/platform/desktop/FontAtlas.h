@@ -1,6 +1,8 @@
 #pragma once
 // One font baked once into a signed-distance atlas: every glyph is stored as a distance field, so
 // the same atlas draws text crisp at any size (the shader sharpens the edge to one screen pixel).
+// Baking takes a good part of a start, so the baked atlas is kept in a cache folder under a name
+// that holds the hash of the font's bytes: a changed font bakes anew, an unchanged one is read back.
 
 #include <cstdint>
 #include <string>
@@ -27,9 +29,16 @@ public:
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     // Reads a TrueType file and bakes printable ASCII plus a few symbols. Logs and returns false on
-    // failure. Without a GL context (tests) only the metrics are built.
-    bool Load(const std::string& path, bool upload = true);
+    // failure. Without a GL context (tests) only the metrics are built. With a cache folder, the
+    // atlas baked for the same font bytes is read from there, and a fresh bake is saved there (a
+    // cache that cannot be read or written only costs the bake).
+    bool Load(const std::string& path, bool upload = true, const std::string& cacheDir = {});
     bool Loaded() const { return loaded_; }
+    // Whether the last Load read its atlas from the cache rather than baking it.
+    bool FromCache() const { return fromCache_; }
+    // The cache file Load uses for these font bytes.
+    static std::string CachePath(const std::string& cacheDir, const std::string& fontPath,
+                                 const std::vector<unsigned char>& fontData);
 
     // Codepoints outside the baked set draw as '?'.
     const Glyph& Get(std::uint32_t codepoint) const;
@@ -57,6 +66,9 @@ private:
     static constexpr std::uint32_t kLast = 126;
     static constexpr int kExtraCount = 6;
     int Slot(std::uint32_t codepoint) const;
+    bool Bake(const std::string& path);
+    bool ReadCache(const std::string& file);
+    void WriteCache(const std::string& file) const;
 
     std::vector<unsigned char> fontData_;
     std::vector<std::uint8_t> pixels_;
@@ -68,6 +80,7 @@ private:
     int atlasWidth_ = 0, atlasHeight_ = 0;
     GLuint texture_ = 0;
     bool loaded_ = false;
+    bool fromCache_ = false;
 };
 
 }  // namespace engine::desktop

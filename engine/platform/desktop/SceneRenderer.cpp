@@ -62,7 +62,8 @@ MeshShape ShapeOf(const MeshRenderer& r) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(std::string assetDir) : assetDir_(std::move(assetDir)), textures_(assetDir_) {}
+SceneRenderer::SceneRenderer(std::string assetDir, std::string cacheDir)
+    : assetDir_(std::move(assetDir)), cacheDir_(std::move(cacheDir)), textures_(assetDir_) {}
 
 SceneRenderer::~SceneRenderer() {
     if (noTexture_) glDeleteTextures(1, &noTexture_);
@@ -74,7 +75,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init() {
     if (!world_.Init()) return false;
-    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf"))
+    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf", true, cacheDir_))
         Log::Warning("texts are not drawn: the font did not load");
     if (!ui_.Init(&font_) || !worldText_.Init(&font_)) return false;
     const unsigned char white[4] = {255, 255, 255, 255};

@@ -43,7 +43,8 @@ struct SceneStats {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(std::string assetDir);
+    // The font atlas is kept in `cacheDir` between starts (empty: baked on every start).
+    explicit SceneRenderer(std::string assetDir, std::string cacheDir = {});
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -87,6 +88,7 @@ private:
     void ApplyParams(const CustomShader& shader, const void* material);
 
     std::string assetDir_;
+    std::string cacheDir_;
     WorldRenderer world_;
     UiRenderer ui_;
     UiRenderer worldText_;
