@@ -12,11 +12,13 @@ packages=(
   xvfb xauth locales clang-format-14
 )
 
+# One dpkg-query for the whole list: it runs on every ./play, so it must cost next to nothing.
 missing_packages() {
   missing=()
+  local installed
+  installed=" $(dpkg-query -W -f='${Package}=${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true) "
   for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    [ "$status" = "installed" ] || missing+=("$p")
+    [[ "$installed" == *" $p=installed "* ]] || missing+=("$p")
   done
 }
 missing_packages
