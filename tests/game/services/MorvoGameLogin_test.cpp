@@ -51,19 +51,22 @@ TEST(MorvoGameLoginTest, PostedWhenTheLastOfTheThreeArrivesAndAgainOnEveryChange
 }
 
 TEST(MorvoGameLoginTest, NothingIsPostedWhileAnyOfTheThreeIsMissing) {
-    using Setter = void (MorvoGameLogin::*)(std::string_view);
-    const Setter setters[] = {&MorvoGameLogin::SetPushToken, &MorvoGameLogin::SetAppConversion,
-                              &MorvoGameLogin::SetPlayFabId};
+    // The three setters by number: push token, attribution, account id.
+    auto set = [](MorvoGameLogin& login, int which, std::string_view value) {
+        if (which == 0) login.SetPushToken(value);
+        if (which == 1) login.SetAppConversion(value);
+        if (which == 2) login.SetPlayFabId(value);
+    };
     for (int last = 0; last < 3; ++last) {
         SCOPED_TRACE(last);
         MakerServersRig rig;
         MorvoGameLogin& login = MorvoGameLogin::GetInstance();
         for (int i = 0; i < 3; ++i)
-            if (i != last) (login.*setters[i])("value");
+            if (i != last) set(login, i, "value");
         for (int i = 0; i < 3; ++i)
-            if (i != last) (login.*setters[i])("again");
+            if (i != last) set(login, i, "again");
         EXPECT_EQ(rig.To(kLoginUrl).size(), 0u);
-        (login.*setters[last])("value");
+        set(login, last, "value");
         EXPECT_EQ(rig.To(kLoginUrl).size(), 1u) << "the last of the three posts";
     }
 }
