@@ -355,19 +355,23 @@ TEST(PlayFabSDKTest, TakenNameGivesWayToTheNextAfterFiveRefusals) {
 }
 
 TEST(PlayFabSDKTest, OtherRefusalsKeepTheNameAndAnUpdateWithoutNextNameStops) {
-    Rig rig;
-    rig.LogIn();
-    // A refusal for another reason sends the same name again, also past five times.
-    rig.sdk.UpdateUserDisplayName("Mine", nullptr, [](const std::string&) { return std::string("Other"); });
-    for (int frame = 0; frame < 60 * 30; ++frame) {
-        if (rig.http.WaitingCount() > 0 && rig.CountTo("UpdateUserTitleDisplayName") < 7)
-            rig.http.QueueResponse(Rig::Url("UpdateUserTitleDisplayName"),
-                                   Error(400, "ConcurrentEditError", 1133));
-        rig.runtime.Step();
+    {
+        Rig rig;
+        rig.LogIn();
+        // A refusal for another reason sends the same name again, also past five times.
+        rig.sdk.UpdateUserDisplayName("Mine", nullptr,
+                                      [](const std::string&) { return std::string("Other"); });
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            if (rig.http.WaitingCount() > 0 && rig.CountTo("UpdateUserTitleDisplayName") < 7)
+                rig.http.QueueResponse(Rig::Url("UpdateUserTitleDisplayName"),
+                                       Error(400, "ConcurrentEditError", 1133));
+            rig.runtime.Step();
+        }
+        EXPECT_GE(rig.CountTo("UpdateUserTitleDisplayName"), 7);
+        for (const auto& r : rig.http.Requests())
+            EXPECT_EQ(json::parse(r.request.body)["DisplayName"], "Mine");
     }
-    EXPECT_GE(rig.CountTo("UpdateUserTitleDisplayName"), 7);
-    for (const auto& r : rig.http.Requests()) EXPECT_EQ(json::parse(r.request.body)["DisplayName"], "Mine");
-
+    // One runtime at a time: the second rig starts once the first has ended.
     Rig bare;
     bare.LogIn();
     bare.sdk.UpdateUserDisplayName("Taken", nullptr);
