@@ -39,7 +39,7 @@ void PrintBoard() {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 7; ++x) std::snprintf(grid[y][x], sizeof grid[y][x], "%s", "     ");
     for (engine::Vector2 c : model.MapTotalPos) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  .  ");
-    for (engine::Vector2 c : model.blockOnMapPoss) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  #  ");
+    for (engine::Vector2 c : model.CoveredCells()) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  #  ");
     for (const game::BlockInfo* b : model.blockInfoOnMap)
         std::snprintf(grid[int(b->mapPos.y)][int(b->mapPos.x)], 6, "%5d", b->blockValue);
     std::printf("The board after the demo (row 0 at the bottom, the inlet at the left):\n");

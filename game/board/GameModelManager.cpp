@@ -62,14 +62,11 @@ GameModelManager& GameModelManager::Instance() {
 
 GameModelManager::GameModelManager() {
     MapTotalPos.reserve(GameZone::MAP_MAX_LINE * GameZone::MAP_MAX_SINGLE_LINE_COUNT);
-    blockOnMapPoss.reserve(64);
     blockInfoOnMap.reserve(64);
     mapEnableMoneyBlocks.reserve(64);
     multiplesEnable.reserve(GameZone::MAP_MAX_LINE);
-    cashBlockInfos111.reserve(64);
-    cashBlockInfos222.reserve(64);
-    cashPoss111.reserve(8);
-    cashPoss222.reserve(32);
+    placedBlocks_.reserve(64);
+    earningIndices_.reserve(64);
     scratchCells_.reserve(8);
 }
 
@@ -98,7 +95,7 @@ void GameModelManager::Init(SceneObject* model, SceneObject* poolsParent) {
     blockNotMapParent = GameUtils::GetChild("block_not_in_map", model);
 
     // A new scene starts a new board.
-    blockOnMapPoss.clear();
+    occupancy_.Clear();
     blockInfoOnMap.clear();
     mapEnableMoneyBlocks.clear();
     MapTotalPos.clear();
@@ -272,8 +269,7 @@ void GameModelManager::SetMapBlock(int targetValue, BlockInfo* block, Vector2 ma
 }
 
 void GameModelManager::BlockOnMap(const BlockData& data, Vector2 pos, bool checkMapState) {
-    blockOnMapPoss.push_back(pos);
-    for (const Vector2& offset : data.spaceOccupyingPos) blockOnMapPoss.push_back(pos + offset);
+    occupancy_.Add(data, pos);
     if (checkMapState) {
         SetLineMultiple();
         SetEnableMoneyBlock();
@@ -289,10 +285,7 @@ void GameModelManager::RemoveMapBlock(const std::vector<Vector2>& targetOccupyPo
 }
 
 void GameModelManager::BlockRemoveMap(const std::vector<Vector2>& targetOccupyPosInMap, bool checkMapState) {
-    for (const Vector2& cell : targetOccupyPosInMap) {
-        auto it = std::find(blockOnMapPoss.begin(), blockOnMapPoss.end(), cell);
-        if (it != blockOnMapPoss.end()) blockOnMapPoss.erase(it);
-    }
+    occupancy_.Remove(targetOccupyPosInMap);
     if (checkMapState) {
         SetLineMultiple();
         SetEnableMoneyBlock();
@@ -305,11 +298,7 @@ bool GameModelManager::CanPlace(int blockValue, Vector2 checkBasePos) const {
 }
 
 bool GameModelManager::CanPlace(const BlockData& blockData, Vector2 checkBasePos) const {
-    auto free = [this](Vector2 cell) { return IsOpen(cell) && !Contains(blockOnMapPoss, cell); };
-    if (!free(checkBasePos)) return false;
-    for (const Vector2& offset : blockData.spaceOccupyingPos)
-        if (!free(checkBasePos + offset)) return false;
-    return true;
+    return occupancy_.Fits(blockData, checkBasePos, MapTotalPos);
 }
 
 void GameModelManager::SaveMap() {
@@ -334,7 +323,7 @@ void GameModelManager::RestoreSavedBlocks() {
     // lists are kept aside for the next save.
     bool damaged = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (blockOnMapPoss.size() >= MapTotalPos.size()) {
+        if (occupancy_.Size() >= MapTotalPos.size()) {
             damaged = true;
             break;
         }
@@ -532,12 +521,8 @@ void GameModelManager::SetNotInMapEnableDrag() {
 
 void GameModelManager::SetLineMultiple() {
     multiplesEnable.clear();
-    blockOnMapLineCount.fill(0);
+    blockOnMapLineCount = occupancy_.RowCounts();
     float total = 0.0f;
-    for (const Vector2& cell : blockOnMapPoss) {
-        int row = static_cast<int>(cell.y);
-        if (row >= 0 && row < GameZone::MAP_MAX_LINE) ++blockOnMapLineCount[row];
-    }
     for (int row = 0; row < GameZone::MAP_MAX_LINE; ++row) {
         int count = blockOnMapLineCount[row];
         if (count == GameZone::MAP_MAX_SINGLE_LINE_COUNT) {
@@ -548,7 +533,7 @@ void GameModelManager::SetLineMultiple() {
             engine::Log::Error(line);
             if constexpr (GameConfig::DEBUG_ENABLE) {
                 std::string cells;
-                for (const Vector2& c : blockOnMapPoss)
+                for (const Vector2& c : occupancy_.Cells())
                     if (static_cast<int>(c.y) == row)
                         cells +=
                             "(" + std::to_string(static_cast<int>(c.x)) + "," + std::to_string(row) + ")";
@@ -595,63 +580,11 @@ void GameModelManager::CheckBlockEnableMoney() {
         earningRound_ = 1;
     }
     mapEnableMoneyBlocks.clear();
-    if (!Contains(blockOnMapPoss, {0, 0})) return;
-    cashBlockInfos111.clear();
-    BlockInfo* root = nullptr;
-    for (BlockInfo* info : blockInfoOnMap) {
-        if (info->mapPos == Vector2{0, 0}) {
-            root = info;
-        } else {
-            cashBlockInfos111.push_back(info);
-        }
-    }
-    if (!root) return;
-    cashBlockInfos222.clear();
-    cashBlockInfos222.push_back(root);
-    SetEnableMonsyBlock(root);
-    while (!cashBlockInfos111.empty()) {
-        // The blocks reached before this pass, last first; the ones they reach wait for the next.
-        for (int i = static_cast<int>(cashBlockInfos222.size()) - 1; i >= 0; --i) {
-            BlockInfo* block = cashBlockInfos222[i];
-            cashBlockInfos222.erase(cashBlockInfos222.begin() + i);
-            CheckingBlockEnableMoney(false, block);
-        }
-        if (cashBlockInfos222.empty()) break;
-    }
-}
-
-void GameModelManager::CheckingBlockEnableMoney(bool funDebugLog, BlockInfo* targetInfo) {
-    const BlockData* data = GameZone::FindBlockData(targetInfo->blockValue);
-    if (!data) return;
-    OccupiedCells(*data, targetInfo->mapPos, cashPoss111);
-    cashPoss222.clear();
-    for (const Vector2& cell : cashPoss111) {
-        for (const Vector2& dir : GameZone::RoundPos) {
-            Vector2 n = cell + dir;
-            if (n.x < 0 || n.x >= GameZone::MAP_MAX_SINGLE_LINE_COUNT || n.y < 0 ||
-                n.y > static_cast<float>(nowGameLine))
-                continue;
-            if (Contains(cashPoss111, n) || Contains(cashPoss222, n)) continue;
-            cashPoss222.push_back(n);
-        }
-    }
-    if (funDebugLog) Debuger::Log({"expanding block ", std::to_string(targetInfo->blockValue)});
-    for (int i = static_cast<int>(cashBlockInfos111.size()) - 1; i >= 0; --i) {
-        BlockInfo* other = cashBlockInfos111[i];
-        bool touches = Contains(cashPoss222, other->mapPos);
-        if (!touches) {
-            if (const BlockData* otherData = GameZone::FindBlockData(other->blockValue))
-                for (const Vector2& offset : otherData->spaceOccupyingPos)
-                    if (Contains(cashPoss222, other->mapPos + offset)) {
-                        touches = true;
-                        break;
-                    }
-        }
-        if (!touches) continue;
-        cashBlockInfos111.erase(cashBlockInfos111.begin() + i);
-        cashBlockInfos222.push_back(other);
-        SetEnableMonsyBlock(other);
-    }
+    if (!occupancy_.Covers({0, 0})) return;
+    placedBlocks_.clear();
+    for (BlockInfo* info : blockInfoOnMap) placedBlocks_.push_back({info->blockValue, info->mapPos});
+    earningSearch_.Find(placedBlocks_, nowGameLine, earningIndices_);
+    for (int i : earningIndices_) SetEnableMonsyBlock(blockInfoOnMap[static_cast<std::size_t>(i)]);
 }
 
 void GameModelManager::SetEnableMonsyBlock(BlockInfo* targetInfo) {

@@ -4,8 +4,8 @@
 // consistent with the saved player state. It also runs the machine: which blocks earn, the row
 // multiplier, and the payout of every tap.
 //
-// A placement has two timings: the block joins blockInfoOnMap at once, its cells join
-// blockOnMapPoss (and the income is recomputed) only when its move ends.
+// A placement has two timings: the block joins blockInfoOnMap at once, its cells join the
+// occupancy (and the income is recomputed) only when its move ends.
 
 #include <array>
 #include <functional>
@@ -15,6 +15,8 @@
 
 #include "engine/math/Math.h"
 #include "engine/tween/TweenSystem.h"
+#include "game/board/BoardOccupancy.h"
+#include "game/board/EarningSearch.h"
 #include "game/board/GameModelAdMaxBlockCtrl.h"
 #include "game/board/GameModelExpandCtrl.h"
 #include "game/board/GameModelMapLockCtrl.h"
@@ -68,7 +70,6 @@ public:
 
     int nowGameLine = 5;
     std::vector<engine::Vector2> MapTotalPos;
-    std::vector<engine::Vector2> blockOnMapPoss;
     std::vector<BlockInfo*> blockInfoOnMap;
 
     engine::SceneObject* enableMoneyBlocksParent = nullptr;
@@ -81,12 +82,6 @@ public:
     std::array<engine::SceneObject*, 3> notMapGos{};
     std::vector<BoolListener> NotMapCanAddBlockCall;
 
-    // Work lists of the earning search, kept to avoid allocating per search.
-    std::vector<BlockInfo*> cashBlockInfos111;  // blocks not yet reached
-    std::vector<BlockInfo*> cashBlockInfos222;  // blocks reached, not yet expanded
-    std::vector<engine::Vector2> cashPoss111;   // cells of the block being expanded
-    std::vector<engine::Vector2> cashPoss222;   // their edge neighbours
-
     static GameModelManager& Instance();
 
     GameModelManager();
@@ -94,6 +89,8 @@ public:
     GameModelManager& operator=(const GameModelManager&) = delete;
 
     float totalMultiple() const { return totalMultiple_; }
+    // The covered cells: each placed block's base, then its shape's cells, in arrival order.
+    const std::vector<engine::Vector2>& CoveredCells() const { return occupancy_.Cells(); }
 
     // ---- set-up
     void Init(engine::SceneObject* modelGo, engine::SceneObject* poolsParent);
@@ -148,7 +145,6 @@ public:
     void SetLineMultiple();
     void SetEnableMoneyBlock();
     void CheckBlockEnableMoney();
-    void CheckingBlockEnableMoney(bool funDebugLog, BlockInfo* targetInfo);
     void SetEnableMonsyBlock(BlockInfo* targetInfo);
     void SetMoreIncomeValue(float incomeValue);
     // A tap (isUser) or a pulse: pays once for the earning blocks; completedCall runs when the
@@ -175,6 +171,10 @@ private:
     void OnPressDown();
     void OnPressUp();
 
+    BoardOccupancy occupancy_;
+    EarningSearch earningSearch_;
+    std::vector<PlacedBlock> placedBlocks_;  // the board's blocks as the search reads them
+    std::vector<int> earningIndices_;        // the search's answer, into blockInfoOnMap
     float totalMultiple_ = 1;
     // The completion of the press animation in flight; only the latest tap's is kept.
     Listener pressCompletedCall_;

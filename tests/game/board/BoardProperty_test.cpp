@@ -57,7 +57,7 @@ protected:
         std::set<Cell> open;
         for (Vector2 c : Board().MapTotalPos) open.insert(Of(c));
         std::multiset<Cell> covered;
-        for (Vector2 c : Board().blockOnMapPoss) covered.insert(Of(c));
+        for (Vector2 c : Board().CoveredCells()) covered.insert(Of(c));
         for (Cell c : covered) {
             EXPECT_TRUE(open.count(c)) << c.first << "," << c.second << " is covered but not open";
             EXPECT_EQ(covered.count(c), 1u) << c.first << "," << c.second << " is covered twice";

@@ -78,14 +78,14 @@ TEST_F(BoardModelTest, AMovingBlockIsOnTheBoardButItsCellsAreFreeUntilItLands) {
     int calls = 0;
     Board().SetMapBlock(2, block, {0, 0}, true, 0.1f, [&] { ++calls; });
     ASSERT_EQ(Board().blockInfoOnMap.size(), 1u);
-    EXPECT_TRUE(Board().blockOnMapPoss.empty());
+    EXPECT_TRUE(Board().CoveredCells().empty());
     EXPECT_TRUE(Board().CanPlace(1, {1, 0}));
     EXPECT_EQ(User().MapBlocksKey().size(), 0u);
     runtime.StepFrames(3);
-    EXPECT_TRUE(Board().blockOnMapPoss.empty());
+    EXPECT_TRUE(Board().CoveredCells().empty());
     runtime.StepFrames(4);  // 0.1 s at 60 frames a second has passed
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Board().blockOnMapPoss, Cells({{0, 0}, {1, 0}}));
+    EXPECT_EQ(Board().CoveredCells(), Cells({{0, 0}, {1, 0}}));
     EXPECT_EQ(Earning().size(), 1u);
     EXPECT_EQ(User().MapBlocksKey(), std::vector<int>{2});
     engine::Vector3 landed = Board().PlacementPosition(*GameZone::FindBlockData(2), {0, 0});
@@ -191,7 +191,7 @@ protected:
 };
 
 TEST_F(RestoreTest, ASavedBoardComesBackOnItsCellsWithItsIncomeAndSlots) {
-    EXPECT_EQ(Board().blockOnMapPoss, Cells({{2, 0}, {3, 0}, {4, 0}, {3, 1}, {0, 0}}));
+    EXPECT_EQ(Board().CoveredCells(), Cells({{2, 0}, {3, 0}, {4, 0}, {3, 1}, {0, 0}}));
     // The 3 is no block value: left out, and the saved board is not rewritten by the restore.
     ASSERT_EQ(Board().blockInfoOnMap.size(), 2u);
     EXPECT_EQ(User().MapBlocksKey(), (std::vector<int>{16, 1, 3}));

@@ -60,7 +60,7 @@ TEST_F(IncomeTest, OnlyBlocksLinkedEdgeToEdgeToTheBlockOnTheInletEarn) {
             Lift(b);
             World().Destroy(b->Owner());
         }
-        EXPECT_TRUE(Board().blockOnMapPoss.empty());
+        EXPECT_TRUE(Board().CoveredCells().empty());
     }
 }
 
