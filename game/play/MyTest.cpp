@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/SceneObject.h"
 #include "game/ads/GameAutoAdsManager.h"
 #include "game/board/BlockInfo.h"
 #include "game/board/GameMergeAfterManager.h"
@@ -59,7 +60,9 @@ void MyTest::OnDestroy() {
 void MyTest::Start() {
     engine::Runtime& runtime = GetRuntime();
     mainCamera = runtime.GetPhysics().MainCamera();
-    if (mainCamera) mainCameraPos = mainCamera->Owner()->Position();
+    // Frame the board before anything reads screen positions of board objects.
+    cameraFit.MeasureBoard(runtime.GetWorld().Find("/model_game"), runtime.GetWorld().Find("/model_pipe"));
+    FitCamera();
 
     GameZone::State().APP_STORE = runtime.Get<GameSettings>().StoreListingUrl();
 
@@ -123,7 +126,18 @@ void MyTest::ResetAutoClickCompleted() {
     isAutoClickCompleted = true;
 }
 
+void MyTest::FitCamera() {
+    if (!mainCamera) return;
+    cameraFittedFor = mainCamera->ScreenSize();
+    cameraFit.Apply(*mainCamera);
+    mainCameraPos = mainCamera->Owner()->Position();
+}
+
 void MyTest::Update() {
+    if (mainCamera) {
+        engine::Vector2 screen = mainCamera->ScreenSize();
+        if (screen.x != cameraFittedFor.x || screen.y != cameraFittedFor.y) FitCamera();
+    }
     GameAutoAdsManager::Instance().Update();
 
     if (isAutoClick) ++nowAutoClickFrame;

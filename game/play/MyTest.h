@@ -11,6 +11,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "game/board/BoardCameraFit.h"
 
 namespace engine {
 class Camera;
@@ -48,6 +49,9 @@ public:
 
     engine::Camera* mainCamera = nullptr;
     engine::Vector3 mainCameraPos{};
+    // Frames the board for the screen's shape at the start and whenever the window is resized.
+    BoardCameraFit cameraFit;
+    engine::Vector2 cameraFittedFor{0, 0};
     RayClickType rayClickType = RayClickType::None;
     bool mousingTargetIsInMap = false;
     std::vector<engine::Vector2> mousingTargetOccupyPosInMap;
@@ -80,6 +84,7 @@ public:
     void OnCreate() override;
     void Start() override;
     void Update() override;
+    void FitCamera();
     void OnDestroy() override;
 
     void Init();

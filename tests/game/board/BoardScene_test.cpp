@@ -1,15 +1,18 @@
 // The board's scene data against what the code and the pointer controller rely on: names, tags
 // and layers, the cell geometry, where a placed block's cells land, and what the camera sees.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "BoardFixture.h"
 #include "engine/animation/Animation.h"
+#include "engine/core/Platform.h"
 #include "engine/math/Ray.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
+#include "game/board/BoardCameraFit.h"
 
 namespace game::testing {
 namespace {
@@ -161,6 +164,54 @@ TEST_F(BoardSceneTest, TheCameraSeesBlocksLocksTheSignAndTheOfferInsideTheScreen
     GameMergeAfterManager::Instance().CheckGameShowAdMax();
     ASSERT_NE(pressAt(Find("/model_game/ad_max_block/pos")->Position(), &tag), nullptr);
     EXPECT_EQ(tag, GameZone::Tag_AdMaxBlock);
+}
+
+// At every window shape from 9:21 to 16:9 the fitted camera keeps the board, the slots' pads, the
+// multiplier column and the pipe inside the area between the coin bar and the tool buttons, and
+// the board fills that area on one axis instead of floating small in the middle.
+TEST_F(BoardSceneTest, TheFittedCameraFillsTheFreeAreaAtEveryWindowShape) {
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    auto* platform = dynamic_cast<engine::HeadlessPlatform*>(&runtime.GetPlatform());
+    ASSERT_NE(platform, nullptr);
+    BoardCameraFit fit;
+    fit.MeasureBoard(Find("/model_game"), Find("/model_pipe"));
+    const Vector3 pad0 = Find("/model_game/block_not_in_map/NotMapSlot_0")->Position();
+    const Vector3 pad2 = Find("/model_game/block_not_in_map/NotMapSlot_2")->Position();
+    const Vector3 riser = Find("/model_pipe/Riser")->Position();
+    const Vector3 inView[] = {
+        Find("/model_game/KeyboardSlots/0_0")->Position(),
+        Find("/model_game/KeyboardSlots/6_7")->Position(),
+        Find("/model_game/KeyboardSlots/6_0")->Position(),
+        Find("/model_game/KeyboardSlots/0_7")->Position(),
+        pad0 + Vector3{-0.3f, 0, -0.33f},
+        pad2 + Vector3{0.3f, 0, -0.33f},
+        Find("/model_game/multiple_parent/multiple_7")->Position(),
+        riser + Vector3{0, 0.4f, 0},
+    };
+    struct Shape {
+        float w, h;
+        float top;  // the coin bar's lower edge, pixels from the top
+    };
+    for (Shape s : {Shape{1080, 2520, 200}, Shape{540, 1170, 100}, Shape{1080, 1920, 200},
+                    Shape{1280, 720, 75}, Shape{1920, 1080, 112.5f}}) {
+        SCOPED_TRACE(std::to_string(int(s.w)) + "x" + std::to_string(int(s.h)));
+        platform->SetScreenSize({s.w, s.h});
+        fit.Apply(*camera);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (Vector3 p : inView) {
+            Vector3 q = camera->WorldToScreenPoint(p);
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+        // Inside: 2.5 % side margins, above the bottom 16 %, below the coin bar.
+        EXPECT_GE(x0, 0.025f * s.w - 1);
+        EXPECT_LE(x1, 0.975f * s.w + 1);
+        EXPECT_GE(y0, 0.16f * s.h - 1);
+        EXPECT_LE(y1, s.h - s.top + 1);
+        // Filling: the span of these points covers most of the free width or height.
+        EXPECT_TRUE(x1 - x0 > 0.85f * 0.95f * s.w || y1 - y0 > 0.75f * (0.84f * s.h - s.top))
+            << x0 << ".." << x1 << " x " << y0 << ".." << y1;
+    }
 }
 
 TEST_F(BoardSceneTest, ThePipeTemplateHasItsFlowingClipAndThePoolIsSeparate) {
