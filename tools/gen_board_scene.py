@@ -269,7 +269,7 @@ MATERIALS = {
     "slot": {"color": [0.24, 0.26, 0.32, 1]},
     "caidai": {"color": [1.0, 0.85, 0.3, 0.8], "alphaBlend": True},
     "marker_on": {"color": [1.0, 0.80, 0.15, 1]},
-    "marker_off": {"color": [0.35, 0.35, 0.40, 1]},
+    "marker_off": {"color": [0.62, 0.64, 0.70, 1]},
     "sign": {"color": [0.20, 0.60, 0.35, 1]},
     "lock_cover": {"color": [0.18, 0.18, 0.22, 0.92], "alphaBlend": True},
     "line_deco": {"color": [0.26, 0.28, 0.34, 1]},
@@ -371,24 +371,27 @@ def build():
     # --- line multiplier markers, beside each row on the far side from the inlet
     cmn = Obj("multiple_parent", parent=model)
     Obj("enable_multiple_parent", parent=model)
-    marker_x = ORIGIN_X + PITCH * (COLUMNS - 1) + PITCH * 0.5 + 0.085
+    # Markers as wide as the column beside the board allows, with a print big enough to read on a
+    # phone: dark on a light grey when off, dark on yellow when lit.
+    marker_x = ORIGIN_X + PITCH * (COLUMNS - 1) + PITCH * 0.5 + 0.09
     for r in range(ROWS):
         m = Obj(f"multiple_{r}", (marker_x, ORIGIN_Y + PITCH * r, 0.0), parent=cmn)
-        Obj("on", (0, 0, 0.01), scale=(0.12, 0.16, 0.02), parent=m,
+        Obj("on", (0, 0, 0.01), scale=(0.15, 0.175, 0.02), parent=m,
             active=False).add(renderer("marker_on"))
-        Obj("off", (0, 0, 0.005), scale=(0.12, 0.16, 0.01), parent=m).add(renderer("marker_off"))
+        Obj("off", (0, 0, 0.005), scale=(0.15, 0.175, 0.01), parent=m).add(renderer("marker_off"))
         lab = ui_anchor("UI", m, (0, 0, 0.025))
-        Obj("Label", parent=lab).add(rect((120, 60))).add(
-            text(f"x{1.1 + 0.1 * r:.1f}", 40, (0.1, 0.1, 0.1, 1)))
+        Obj("Label", parent=lab).add(rect((150, 80))).add(
+            text(f"x{1.1 + 0.1 * r:.1f}", 60, (0.08, 0.08, 0.1, 1)))
 
     # --- expansion sign (shown in the row above the top open row)
     sign = Obj("map_more_bg", SIGN_POS_5, tag=TAG["MapExpand"], layer=LAYER["MapExpand"],
                parent=model)
-    # The sign's origin is 0.08 under the surface; its face stands just above it.
-    sign.add(box_collider((0, 0, 0.09), (PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02)))
-    Obj("Board", (0, 0, 0.09), scale=(PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02),
+    # The sign's origin is 0.08 under the surface; its plate floats a little above the cells and
+    # its price a little above the plate, so neither shares a plane with what is under it.
+    sign.add(box_collider((0, 0, 0.095), (PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02)))
+    Obj("Board", (0, 0, 0.095), scale=(PITCH * COLUMNS - 0.02, PITCH - 0.02, 0.02),
         parent=sign).add(renderer("sign"))
-    sign_ui = ui_anchor("UI", sign, (0, 0, 0.101))
+    sign_ui = ui_anchor("UI", sign, (0, 0, 0.112))
     Obj("money_cost", parent=sign_ui).add(rect((600, 120))).add(text("$5M", 72))
 
     # --- locks: a cover over each locked rectangle
