@@ -74,7 +74,7 @@ public:
     Haptics& GetHaptics() { return *haptics_; }
     const std::string& AssetDir() const { return assetDir_; }
 
-    // Application notices: sent to every component, then to the listeners.
+    // Application notices, sent to every component of the world; quitting then flushes the store.
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
