@@ -3,26 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "sdk/ads/AdTypes.h"
-
 namespace DeraZezuDOR {
-
-void ImpressionData::CopyFrom(const sdk::ImpressionData& d) {
-    auctionId = d.auctionId;
-    adUnit = d.adUnit;
-    country = d.country;
-    ab = d.ab;
-    segmentName = d.segmentName;
-    placement = d.placement;
-    adNetwork = d.adNetwork;
-    instanceName = d.instanceName;
-    instanceId = d.instanceId;
-    revenue = d.revenue;
-    precision = d.precision;
-    lifetimeRevenue = d.lifetimeRevenue;
-    encryptedCPM = d.encryptedCPM;
-    conversionValue = d.conversionValue;
-}
 
 namespace {
 

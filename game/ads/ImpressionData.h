@@ -1,33 +1,18 @@
 #pragma once
-// The impression report handed to the maker's event server: the network's impression fields,
-// copied one by one, written as one JSON object in a fixed key order with absent values as null.
+// The impression report handed to the maker's event server: the network's impression record,
+// written as one JSON object in a fixed key order with absent values as null.
 
-#include <optional>
 #include <string>
 
-namespace sdk {
-struct ImpressionData;
-}
+#include "sdk/ads/AdTypes.h"
 
 namespace DeraZezuDOR {
 
-struct ImpressionData {
-    std::optional<std::string> auctionId;
-    std::optional<std::string> adUnit;
-    std::optional<std::string> country;
-    std::optional<std::string> ab;
-    std::optional<std::string> segmentName;
-    std::optional<std::string> placement;
-    std::optional<std::string> adNetwork;
-    std::optional<std::string> instanceName;
-    std::optional<std::string> instanceId;
-    std::optional<double> revenue;
-    std::optional<std::string> precision;
-    std::optional<double> lifetimeRevenue;
-    std::optional<std::string> encryptedCPM;
-    std::optional<int> conversionValue;
-
-    void CopyFrom(const sdk::ImpressionData& impression);
+// The network's record itself, with the report's JSON form.
+struct ImpressionData : sdk::ImpressionData {
+    void CopyFrom(const sdk::ImpressionData& impression) {
+        static_cast<sdk::ImpressionData&>(*this) = impression;
+    }
     // Throws on text that is not UTF-8 (the caller's fan-out rule decides what that means).
     std::string ToJson() const;
 };

@@ -74,16 +74,17 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init() {
-    if (!world_.Init()) return false;
-    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf", true, cacheDir_))
-        Log::Warning("texts are not drawn: the font did not load");
-    if (!ui_.Init(&font_) || !worldText_.Init(&font_)) return false;
+    // The one 1×1 white texture: what untextured meshes, images and shaded UI draw with.
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &noTexture_);
     glBindTexture(GL_TEXTURE_2D, noTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (!world_.Init(noTexture_)) return false;
+    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf"))
+        Log::Warning("texts are not drawn: the font did not load");
+    if (!ui_.Init(&font_, noTexture_) || !worldText_.Init(&font_, noTexture_)) return false;
     worldTexts_.reserve(256);
     return true;
 }

@@ -105,14 +105,14 @@ UiRenderer::~UiRenderer() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
-    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
 GLuint UiRenderer::BuildCustomProgram(const char* name, const char* fragmentSource) {
     return BuildProgram(name, kUiVertex, fragmentSource);
 }
 
-bool UiRenderer::Init(const FontAtlas* font) {
+bool UiRenderer::Init(const FontAtlas* font, GLuint whiteTexture) {
+    whiteTexture_ = whiteTexture;
     font_ = font;
     const char* names[kVariantCount] = {"ui-text", "ui-solid", "ui-sprite", "ui-radial"};
     for (int v = 0; v < kVariantCount; ++v) {
@@ -120,12 +120,6 @@ bool UiRenderer::Init(const FontAtlas* font) {
         programs_[v] = BuildProgram(names[v], kUiVertex, source.c_str());
         if (!programs_[v]) return false;
     }
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture_);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);

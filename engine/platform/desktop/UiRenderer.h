@@ -74,7 +74,8 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool Init(const FontAtlas* font);
+    // whiteTexture: the shared 1×1 white texture (the caller owns it), drawn where nothing else is.
+    bool Init(const FontAtlas* font, GLuint whiteTexture);
     // Screen drawing: own units are pixels unless a draw's transform says otherwise.
     void Begin(int screenWidth, int screenHeight, float time);
     // Drawing in the world: transforms give world positions; depth-tested, not depth-writing.
@@ -115,7 +116,7 @@ private:
     GLuint programs_[kVariantCount] = {};
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::size_t quadCapacity_ = 0;
-    GLuint whiteTexture_ = 0;
+    GLuint whiteTexture_ = 0;  // not owned
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     std::vector<TextLine> lines_;  // text layout scratch

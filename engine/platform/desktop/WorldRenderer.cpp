@@ -127,23 +127,16 @@ WorldRenderer::~WorldRenderer() {
     if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
-    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
-bool WorldRenderer::Init() {
+bool WorldRenderer::Init(GLuint whiteTexture) {
+    whiteTexture_ = whiteTexture;
     const char* names[4] = {"world-unlit", "world-lit", "world-unlit-textured", "world-lit-textured"};
     for (int v = 0; v < 4; ++v) {
         std::string source = StandardVariant(v % 2 == 1, v >= 2);
         programs_[v] = BuildProgram(names[v], kWorldVertex, source.c_str());
         if (!programs_[v]) return false;
     }
-
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture_);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     glGenBuffers(1, &instanceBuffer_);
     instanceCapacity_ = 1024;

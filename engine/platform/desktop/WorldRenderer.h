@@ -58,7 +58,8 @@ public:
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-    bool Init();
+    // whiteTexture: the shared 1×1 white texture (the caller owns it), drawn for untextured meshes.
+    bool Init(GLuint whiteTexture);
     // Starts a frame's list; view and projection follow the engine's left-handed convention.
     void Begin(const Matrix4& view, const Matrix4& projection, Vector3 cameraPosition, float time);
     void Submit(const MeshDraw& draw) { draws_.push_back(draw); }
@@ -89,7 +90,7 @@ private:
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;  // in instances
     GLuint programs_[4] = {};           // unlit, lit, unlit textured, lit textured
-    GLuint whiteTexture_ = 0;
+    GLuint whiteTexture_ = 0;           // not owned
     std::vector<MeshDraw> draws_;
     std::vector<SortEntry> order_;
     std::vector<float> instanceData_;
