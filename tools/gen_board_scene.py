@@ -16,6 +16,8 @@ import math
 import os
 import sys
 
+from generated import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "assets", "scenes", "board.json")
 
@@ -563,17 +565,8 @@ def main():
     # Indented for reading and diffing, with number lists kept on one line.
     text_out = re.sub(r"\[[-0-9., \n]*\]", lambda m: re.sub(r"\s+", "", m.group(0)).replace(",", ", "),
                       json.dumps(doc, indent=1)) + "\n"
-    if "--check" in sys.argv:
-        with open(OUT) as f:
-            if f.read() != text_out:
-                print(f"{OUT} is out of date: run tools/gen_board_scene.py", file=sys.stderr)
-                sys.exit(1)
-        return
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w") as f:
-        f.write(text_out)
-    print(f"wrote {os.path.relpath(OUT, ROOT)}")
+    return write_or_check({OUT: text_out}, "tools/gen_board_scene.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -11,6 +11,8 @@ import json
 import os
 import sys
 
+from generated import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PATH = os.path.join(ROOT, "assets", "scenes", "Boot.json")
 
@@ -80,19 +82,7 @@ def render():
 
 
 def main():
-    data = render()
-    if "--check" in sys.argv[1:]:
-        try:
-            with open(PATH, encoding="utf-8") as f:
-                if f.read() == data:
-                    return 0
-        except OSError:
-            pass
-        print("out of date: scenes/Boot.json (run tools/gen_boot_scene.py)", file=sys.stderr)
-        return 1
-    with open(PATH, "w", encoding="utf-8") as f:
-        f.write(data)
-    return 0
+    return write_or_check({PATH: render()}, "tools/gen_boot_scene.py")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@ import json
 import os
 import sys
 
+from generated import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -332,26 +334,8 @@ def render(build):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, build in FILES.items():
-        path = os.path.join(ASSETS, rel)
-        data = render(build)
-        if check:
-            try:
-                with open(path) as f:
-                    if f.read() != data:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(data)
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_scene.py)", file=sys.stderr)
-        return 1
-    return 0
+    files = {os.path.join(ASSETS, rel): render(build) for rel, build in FILES.items()}
+    return write_or_check(files, "tools/gen_ui_scene.py")
 
 
 if __name__ == "__main__":

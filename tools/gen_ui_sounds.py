@@ -18,6 +18,8 @@ import struct
 import sys
 import wave
 
+from generated import write_or_check
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "assets", "audio")
 RATE = 44100
@@ -82,29 +84,11 @@ def to_wav(samples):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
     files = {
-        "UIBtnClick.wav": to_wav(fade_out(ui_click())),
-        "BlockClick.wav": to_wav(fade_out(block_click())),
+        os.path.join(OUT_DIR, "UIBtnClick.wav"): to_wav(fade_out(ui_click())),
+        os.path.join(OUT_DIR, "BlockClick.wav"): to_wav(fade_out(block_click())),
     }
-    os.makedirs(OUT_DIR, exist_ok=True)
-    stale = []
-    for name, data in files.items():
-        path = os.path.join(OUT_DIR, name)
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(name)
-            except OSError:
-                stale.append(name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_sounds.py)", file=sys.stderr)
-        return 1
-    return 0
+    return write_or_check(files, "tools/gen_ui_sounds.py")
 
 
 if __name__ == "__main__":

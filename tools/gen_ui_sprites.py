@@ -11,6 +11,8 @@ import struct
 import sys
 import zlib
 
+from generated import write_or_check
+
 SIZE = 128
 SAMPLES = 4  # per axis, for smooth edges
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures", "ui")
@@ -143,22 +145,8 @@ SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.p
 
 
 def main():
-    check = "--check" in sys.argv
-    os.makedirs(OUT, exist_ok=True)
-    stale = []
-    for name, shape in SPRITES.items():
-        data = raster(shape)
-        path = os.path.join(OUT, name)
-        if check:
-            if not os.path.exists(path) or open(path, "rb").read() != data:
-                stale.append(name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_sprites.py)")
-        return 1
-    return 0
+    files = {os.path.join(OUT, name): raster(shape) for name, shape in SPRITES.items()}
+    return write_or_check(files, "tools/gen_ui_sprites.py")
 
 
 if __name__ == "__main__":

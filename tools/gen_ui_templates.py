@@ -14,6 +14,8 @@ import math
 import os
 import sys
 
+from generated import write_or_check
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui")
 
 # Palette and type, shared with the main display (docs/ui.md).
@@ -453,22 +455,8 @@ def render(build):
 
 
 def main():
-    check = "--check" in sys.argv
-    os.makedirs(OUT, exist_ok=True)
-    stale = []
-    for name, build in FILES.items():
-        data = render(build)
-        path = os.path.join(OUT, name)
-        if check:
-            if not os.path.exists(path) or open(path).read() != data:
-                stale.append(name)
-        else:
-            with open(path, "w") as f:
-                f.write(data)
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/gen_ui_templates.py)")
-        return 1
-    return 0
+    files = {os.path.join(OUT, name): render(build) for name, build in FILES.items()}
+    return write_or_check(files, "tools/gen_ui_templates.py")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@ import os
 import random
 import sys
 
+from generated import write_or_check
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UserInfo.txt")
 COUNT = 600
 
@@ -57,19 +59,7 @@ def render():
 
 
 def main():
-    data = render()
-    if "--check" in sys.argv[1:]:
-        try:
-            with open(OUT) as f:
-                if f.read() == data:
-                    return 0
-        except OSError:
-            pass
-        print("out of date: assets/UserInfo.txt (run tools/gen_user_names.py)", file=sys.stderr)
-        return 1
-    with open(OUT, "w") as f:
-        f.write(data)
-    return 0
+    return write_or_check({OUT: render()}, "tools/gen_user_names.py")
 
 
 if __name__ == "__main__":
