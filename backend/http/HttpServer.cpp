@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "backend/http/WorkerPool.h"
+
 namespace backend {
 
 namespace {
@@ -140,7 +142,7 @@ struct HttpServer::Impl {
     Handler handler;
     std::unique_ptr<Loop> acceptLoop;
     std::vector<std::unique_ptr<Loop>> loops;
-    std::unique_ptr<asio::thread_pool> workers;
+    std::unique_ptr<WorkerPool> workers;
     std::unique_ptr<tcp::acceptor> acceptor;
     std::unique_ptr<asio::steady_timer> acceptRetry;
     std::unique_ptr<asio::ssl::context> tls;
@@ -444,11 +446,18 @@ private:
                 parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
                 parser_->body_limit(limits_.maxBodyBytes);
                 headChecked_ = false;
+                partialHead_.clear();
             }
             if (buffer_.size() == 0) break;
             ErrorCode ec;
             size_t used = parser_->put(buffer_.data(), ec);
+            auto front = beast::buffers_front(buffer_.data());
+            beast::string_view consumed(static_cast<const char*>(front.data()), used);
             if (ec == http::error::need_more) {
+                // The parser may take the request line (or a chunk's line) and still want more;
+                // what it took is gone from the buffer, but the head's checks need all of it.
+                if (!headChecked_) partialHead_.append(consumed.data(), consumed.size());
+                buffer_.consume(used);
                 // The parser keeps a partial head in the buffer until it is whole; chunk lines too.
                 if (buffer_.size() > limits_.maxHeaderBytes + 4096)
                     return Refuse(ParseErrorText(http::error::header_limit, limits_));
@@ -457,9 +466,13 @@ private:
             if (ec) return Refuse(ParseErrorText(ec, limits_));
             if (!headChecked_ && parser_->is_header_done()) {
                 headChecked_ = true;
-                auto head = beast::buffers_front(buffer_.data());
-                std::optional<std::string> problem =
-                    HeadProblem(beast::string_view(static_cast<const char*>(head.data()), used));
+                beast::string_view head = consumed;
+                if (!partialHead_.empty()) {
+                    partialHead_.append(consumed.data(), consumed.size());
+                    head = partialHead_;
+                }
+                std::optional<std::string> problem = HeadProblem(head);
+                partialHead_.clear();
                 if (problem) return Refuse(*problem);
                 auto expect = parser_->get()[http::field::expect];
                 if (!parser_->is_done() && beast::iequals(expect, "100-continue")) continuePending_ = true;
@@ -519,7 +532,7 @@ private:
         // Whether this answer closes the connection is settled here, so the worker can send it.
         bool close = !next.keepAlive || stopping_ || (readClosed_ && queue_.size() == 1);
         auto self = this->shared_from_this();
-        asio::post(*server_.workers, [self, request = std::move(next.request), close] {
+        server_.workers->Post([self, request = std::move(next.request), close] {
             ApiResponse answer;
             try {
                 answer = self->server_.handler(request);
@@ -651,6 +664,7 @@ private:
     size_t queuedBodyBytes_ = 0;
     ApiResponse answer_;
     std::string head_;
+    std::string partialHead_;  // head bytes the parser took before the head was whole
     Clock::time_point requestStart_{}, idleSince_{}, writeStart_{}, lingerUntil_{};
     Clock::time_point armedAt_ = kNever;
     size_t lingerBytes_ = 0;
@@ -739,8 +753,7 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, std::s
         return fail("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port));
     }
     s.acceptRetry = std::make_unique<asio::steady_timer>(first.io);
-    s.workers =
-        std::make_unique<asio::thread_pool>(static_cast<size_t>(std::max(1, s.options.workerThreads)));
+    s.workers = std::make_unique<WorkerPool>(std::max(1, s.options.workerThreads));
     s.loops.push_back(std::move(s.acceptLoop));
     for (auto& loop : s.loops) {
         loop->work.emplace(loop->io.get_executor());
@@ -792,7 +805,7 @@ void HttpServer::Stop() {
         s.drained.wait_for(lock, Ms(s.options.limits.sendTimeoutMs) + std::chrono::seconds(1),
                            [&] { return s.total == 0; });
     }
-    s.workers->join();
+    s.workers->Join();
     s.loops.push_back(std::move(s.acceptLoop));
     for (auto& loop : s.loops) {
         loop->work.reset();

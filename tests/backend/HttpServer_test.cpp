@@ -128,6 +128,47 @@ TEST(HttpFraming, BodyLengthsAndHeaderLinesAreReadStrictly) {
     }
 }
 
+TEST(HttpFraming, AHeadSplitAcrossReadsIsReadWhole) {
+    // The parser takes the request line before the rest of the head has come; the head's checks
+    // still see all of it.
+    struct Case {
+        const char* what;
+        std::string first, second;
+        int status;
+    } cases[] = {
+        {"after the request line", "POST /echo HTTP/1.1\r\nHo", "st: x\r\nContent-Length: 2\r\n\r\nhi", 200},
+        {"inside the request line", "POST /ec", "ho HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nhi", 200},
+        {"inside the end of the head", "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r", "\nhi", 200},
+        {"a fold in the first part", "POST /echo HTTP/1.1\r\nX: a\r\n b\r\nHo",
+         "st: x\r\nContent-Length: 2\r\n\r\nhi", 400},
+    };
+    EchoServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WireConnection connection(server.Port());
+        ASSERT_TRUE(connection.Send(c.first));
+        EXPECT_FALSE(connection.Read(100));  // the server reads the first part alone
+        ASSERT_TRUE(connection.Send(c.second));
+        std::optional<WireAnswer> answer = connection.Read();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(answer->body, "hi");
+        }
+    }
+
+    // Header lines are counted over both parts.
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "X-" + std::to_string(i) + ": v\r\n";
+    WireConnection connection(server.Port());
+    ASSERT_TRUE(connection.Send("POST /echo HTTP/1.1\r\n" + lines));
+    EXPECT_FALSE(connection.Read(100));
+    ASSERT_TRUE(connection.Send(lines + "\r\n"));
+    std::optional<WireAnswer> answer = connection.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+}
+
 TEST(HttpFraming, PipelinedRequestsAreAnsweredInOrder) {
     EchoServer server;
     std::string one = Head("Content-Length: 3\r\n") + "one";
@@ -154,6 +195,27 @@ TEST(HttpFraming, PipelinedRequestsAreAnsweredInOrder) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
     EXPECT_TRUE(broken.Closed());
+}
+
+TEST(HttpFraming, ReadingAheadStopsAtTheLimitAndGoesOn) {
+    // One request read ahead at most: every later one waits in the socket until the answer before
+    // it is out, and none is lost on the way.
+    HttpLimits limits;
+    limits.maxRequestsInFlight = 1;
+    EchoServer server(limits);
+    WireConnection connection(server.Port());
+    std::string all;
+    for (int i = 0; i < 20; ++i) all += PostBytes("/echo", std::to_string(i));
+    all += PostBytes("/echo", std::string(60000, 'x'));
+    ASSERT_TRUE(connection.Send(all));
+    for (int i = 0; i < 20; ++i) {
+        std::optional<WireAnswer> answer = connection.Read();
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->body, std::to_string(i));
+    }
+    std::optional<WireAnswer> big = connection.Read();
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->body.size(), 60000u);
 }
 
 TEST(HttpFraming, ExpectContinueGetsTheGoAheadBeforeTheBody) {
@@ -232,6 +294,28 @@ TEST(HttpLimitsTest, IdleKeptAliveConnectionsAreClosed) {
         EXPECT_EQ(answer->body, body);
     }
     EXPECT_TRUE(connection.Closed(10000));
+}
+
+TEST(HttpLimitsTest, AClientThatTakesNoAnswersIsClosed) {
+    HttpLimits limits;
+    limits.sendTimeoutMs = 300;
+    EchoServer server(limits);
+    WireConnection hog(server.Port());
+    // Answers of 60 KB asked for and never read: the socket buffers fill up, the server's send
+    // waits, and after the send time the server closes, which ends the blocked send here.
+    std::atomic<bool> refused{false};
+    std::thread sender([&] {
+        std::string one = PostBytes("/echo", std::string(60000, 'x'));
+        for (int i = 0; i < 2000 && !refused; ++i) refused = !hog.Send(one);
+    });
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!refused && std::chrono::steady_clock::now() < giveUp) {
+        EXPECT_EQ(Post(server.Port(), "/echo", "others")->body, "others");  // served meanwhile
+    }
+    bool closedByTheServer = refused;
+    hog.ShutdownWrite();  // ends the sender if the server never closed
+    sender.join();
+    EXPECT_TRUE(closedByTheServer);
 }
 
 TEST(HttpLimitsTest, ConnectionsArePerAddressAndInAll) {
