@@ -277,7 +277,7 @@ MATERIALS = {
     "line_deco": {"color": [0.26, 0.28, 0.34, 1]},
     "coin": {"color": [1.0, 0.82, 0.20, 1], "shader": "lit"},
     "pipe": {"color": [0.55, 0.58, 0.65, 1], "shader": "lit"},
-    "pipe_flow": {"color": [1.0, 0.86, 0.28, 1]},
+    "pipe_flow": {"color": [1.0, 0.86, 0.28, 1], "texture": "textures/pipe_flow.png"},
     "ad_stand": {"color": [0.40, 0.25, 0.55, 1]},
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the screens' white icon sprites (tinted by their images' colours) and writes them as
-PNG files under assets/textures/ui/. Deterministic: running it again gives the same bytes.
+PNG files under assets/textures/ui/, and the board's textures (the pipe's flowing light) under
+assets/textures/. Deterministic: running it again gives the same bytes.
 
     tools/gen_ui_sprites.py            writes the files
     tools/gen_ui_sprites.py --check    fails when a file on disk differs from what it would write
@@ -144,8 +145,32 @@ SPRITES = {"star.png": star, "spinner.png": spinner, "play.png": play, "trophy.p
            "hand.png": hand, "hand_edge.png": hand_edge}
 
 
+def pipe_flow():
+    """The pipe's flowing light: bright bands of light across the flow (v runs along it), each with
+    a white core fading to clear at its edges, over a faint glow; tinted by the material."""
+    w, h, bands = 32, 128, 4
+    rgba = bytearray(w * h * 4)
+    for py in range(h):
+        v = (py + 0.5) / h * bands % 1.0
+        band = max(0.0, 1 - abs(v - 0.5) / 0.32)
+        core = band * band * (3 - 2 * band)
+        for px in range(w):
+            u = (px + 0.5) / w * 2 - 1
+            across = 1 - 0.35 * u * u  # brighter along the middle of the pipe
+            a = round(255 * min(1.0, (0.30 + 0.70 * core) * across))
+            i = (py * w + px) * 4
+            rgba[i:i + 4] = bytes((255, 255, 255, a))
+    return png(w, h, rgba)
+
+
+# Textures of board objects, next to the screens' sprites' folder.
+BOARD_OUT = os.path.normpath(os.path.join(OUT, ".."))
+BOARD_TEXTURES = {"pipe_flow.png": pipe_flow}
+
+
 def main():
     files = {os.path.join(OUT, name): raster(shape) for name, shape in SPRITES.items()}
+    files.update({os.path.join(BOARD_OUT, name): make() for name, make in BOARD_TEXTURES.items()})
     return write_or_check(files, "tools/gen_ui_sprites.py")
 
 
