@@ -191,7 +191,8 @@ void PlayFabSDK::SendWithSession(const char* path, const json& body, DataCall on
     PlayFabClient::Instance().Call(
         path, entity ? PlayFabClient::Auth::Entity : PlayFabClient::Auth::Session, body, onSuccess,
         [this, path, body, onSuccess, onFailure, entity, renewed](const PlayFabError& error) {
-            if (error.httpCode == 401 && !renewed) {
+            // A session that was never there (an event sent before the login) is not renewed.
+            if (error.httpCode == 401 && !renewed && isLogined) {
                 RenewSession([this, path, body, onSuccess, onFailure,
                               entity] { SendWithSession(path, body, onSuccess, onFailure, entity, true); },
                              [onFailure, error] {

@@ -183,6 +183,13 @@ TEST(PlayFabSDKTest, RetriedLoginsWaitLongerEachTime) {
 
 TEST(PlayFabSDKTest, ExpiredSessionLogsInAgainOnceThenRetriesTheCall) {
     Rig rig;
+    // An event's request form goes out without a login; its 401 is no session to renew.
+    rig.sdk.LogEvent(WriteClientPlayerEventRequest{"early", {}});
+    rig.http.QueueResponse(Rig::Url("WritePlayerEvent"), Error(401, "NotAuthenticated", 1074));
+    rig.runtime.StepFrames(2);
+    EXPECT_EQ(rig.CountTo("LoginWithAndroidDeviceID"), 0);
+    rig.http.ClearRequests();
+
     rig.LogIn("old");
     int rows = -1, failed = 0;
     rig.sdk.GetLeaderboards(
