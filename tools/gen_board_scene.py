@@ -305,7 +305,10 @@ def build_block(value, parent, active=True):
         centre = (start[0] + PITCH * dx, -BLOCK_HEIGHT / 2, start[2] + PITCH * dy)
         cube = Obj(f"Cell_{i}", centre, scale=(BLOCK_CELL, BLOCK_HEIGHT, BLOCK_CELL),
                    tag=TAG["Block"], layer=LAYER["Block"], parent=model)
-        cube.add(box_collider()).add(renderer("block_base", overrides={"_Tint": tint}))
+        # The cube leaves a seam between cells, its collider does not: each cell's collider
+        # covers the whole pitch, so a block's pick area is one area over its footprint.
+        pick = math.ceil(PITCH / BLOCK_CELL * 1000) / 1000
+        cube.add(box_collider(size=(pick, 1, pick))).add(renderer("block_base", overrides={"_Tint": tint}))
     # Pop-up anchor and the printed value, above the base cell.
     top = (start[0], -BLOCK_HEIGHT - 0.005, start[2])
     ui_t = Obj("UITransform", top, parent=root)

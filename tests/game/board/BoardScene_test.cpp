@@ -214,6 +214,21 @@ TEST_F(BoardSceneTest, TheFittedCameraFillsTheFreeAreaAtEveryWindowShape) {
     }
 }
 
+// A press on the seam between a block's two cubes picks the block: its pick area has no gap.
+TEST_F(BoardSceneTest, APressOnTheSeamBetweenABlocksCellsPicksTheBlock) {
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    BlockInfo* info = Place(2, 2, 0);
+    engine::SceneObject* cubes = info->Owner()->FindChild("Model");
+    ASSERT_NE(cubes, nullptr);
+    Vector3 seam = (cubes->Child(0)->Position() + cubes->Child(1)->Position()) * 0.5f + Vector3{0, 0.05f, 0};
+    Vector3 screen = camera->WorldToScreenPoint(seam);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(runtime.GetPhysics().Raycast(camera->ScreenPointToRay({screen.x, screen.y}), 32,
+                                             GameZone::LayerMask_Block, hit));
+    EXPECT_EQ(hit.object->Parent()->Parent(), info->Owner());
+}
+
 TEST_F(BoardSceneTest, ThePipeTemplateHasItsFlowingClipAndThePoolIsSeparate) {
     engine::SceneObject* pipe = Find("/model_pipe");
     ASSERT_NE(pipe, nullptr);
