@@ -86,13 +86,16 @@ TEST_F(ChampionsSessionTest, ThePlayerIsAmongTheServersRivalsAndMovesUpAsTheTota
     ASSERT_NE(names, nullptr);
     EXPECT_NE(std::find(names->begin(), names->end(), name), names->end()) << name;
 
-    // Past the two rivals above: the row moves up at the next check (3 s at most).
+    // Past the two rivals above: the row moves up at the next check (3 s at most). The rivals'
+    // values are drawn at random, so a third rival may sit within the step and be passed too.
     const int above = first["around"][0]["value"].get<int>();
     game::UserInfo& user = game::UserInfo::GetInstance();
     user.UserCoinChange(above + 10 - user.TotalCoin(), true);
-    EXPECT_EQ(RankOfYou(Champions()["around"]), rank - 2) << "the rows shown follow the live total";
+    const int shown = RankOfYou(Champions()["around"]);
+    EXPECT_GT(shown, 0) << "the player's row is among the rows around";
+    EXPECT_LE(shown, rank - 2) << "the rows shown follow the live total";
     EXPECT_EQ(Champions()["userRank"].get<int>(), rank - 1) << "the rank itself waits for the check";
-    ASSERT_TRUE(RunUntil([&] { return Champions()["userRank"].get<int>() == rank - 3; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return Champions()["userRank"].get<int>() <= rank - 3; }, 200));
 }
 
 TEST_F(ChampionsSessionTest, ABackendThatIsDownIsAskedAtSpacedTimesAndTheBoardComesBackWithIt) {
