@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -26,61 +27,29 @@
 #include "backend/BackendServer.h"
 #include "backend/Crypto.h"
 #include "backend/store/Store.h"
+#include "tests/support/LocalServers.h"
 
 namespace {
 
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
+// A redis-server of the benchmark's own, in a folder removed at the end.
 struct Redis {
-    pid_t pid = -1;
-    std::string url;
     std::string dir;
-    Redis() {
-        if (access("/usr/bin/redis-server", X_OK) != 0) return;
-        dir = (std::filesystem::temp_directory_path() / ("qb-bench-redis-" + std::to_string(getpid())))
-                  .string();
+    std::string url;
+    std::unique_ptr<testsupport::RedisServer> server;
+    Redis()
+        : dir((std::filesystem::temp_directory_path() / ("qb-bench-redis-" + std::to_string(getpid())))
+                  .string()) {
         std::filesystem::create_directories(dir);
-        int port = FreePort();
-        std::string portText = std::to_string(port);
-        std::string log = dir + "/redis.log";
-        pid = fork();
-        if (pid == 0) {
-            execl("/usr/bin/redis-server", "redis-server", "--port", portText.c_str(), "--bind", "127.0.0.1",
-                  "--save", "", "--appendonly", "no", "--dir", dir.c_str(), "--logfile", log.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 500; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            try {
-                backend::OpenStore("redis://127.0.0.1:" + portText, dir, "probe");
-                url = "redis://127.0.0.1:" + portText;
-                return;
-            } catch (...) {
-            }
-        }
+        server = std::make_unique<testsupport::RedisServer>(dir);
+        url = server->Url();
     }
     ~Redis() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        server.reset();
         std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/LocalServers.h"
+
 namespace backend::test {
 
 TempDir::TempDir() {
@@ -30,82 +32,9 @@ TempDir::~TempDir() {
 
 namespace {
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
-bool CanConnect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 struct RedisProcess {
-    pid_t pid = -1;
-    std::string url;
-    std::string missing;
-    std::unique_ptr<TempDir> dir;
-
-    RedisProcess() {
-        const char* binary = "/usr/bin/redis-server";
-        if (access(binary, X_OK) != 0) {
-            missing =
-                "redis-server is not installed (apt-get install redis-server); Redis back-end tests skipped";
-            return;
-        }
-        dir = std::make_unique<TempDir>();
-        for (int attempt = 0; attempt < 5 && url.empty(); ++attempt) {
-            int port = FreePort();
-            std::string portText = std::to_string(port);
-            std::string log = dir->Path() + "/redis.log";
-            pid_t self = getpid();
-            pid = fork();
-            if (pid == 0) {
-                EndWithTestProgram(self);
-                execl(binary, binary, "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-                      "--appendonly", "no", "--dir", dir->Path().c_str(), "--loglevel", "warning",
-                      "--logfile", log.c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int wait = 0; wait < 500; ++wait) {
-                if (CanConnect(port)) {
-                    url = "redis://127.0.0.1:" + portText;
-                    break;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) break;  // it died (port taken): try another
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (url.empty() && pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                pid = -1;
-            }
-        }
-        if (url.empty()) missing = "redis-server did not start";
-    }
-
-    ~RedisProcess() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    TempDir dir;
+    testsupport::RedisServer server{dir.Path()};
 };
 
 RedisProcess& Redis() {
@@ -116,15 +45,15 @@ RedisProcess& Redis() {
 }  // namespace
 
 void EndWithTestProgram(pid_t testProgram) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != testProgram) _exit(1);  // it ended before the line above
+    testsupport::EndWithParent(testProgram);
 }
 
 std::string RedisUrl() {
-    return Redis().url;
+    return Redis().server.Url();
 }
 std::string RedisMissingReason() {
-    return Redis().missing;
+    const std::string& missing = Redis().server.Missing();
+    return missing.empty() ? missing : missing + "; Redis back-end tests skipped";
 }
 
 std::string UniqueTitle() {

@@ -16,6 +16,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/scene/World.h"
 #include "game/services/PlayFabSDK.h"
+#include "tests/support/LocalServers.h"
 
 namespace quorbital {
 namespace {
@@ -103,15 +104,7 @@ TEST(OnlineSessionTest, EmbeddedServerLogsInAndCanGoDownAndUp) {
 }
 
 int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);  // nobody listens there now: connections are refused
-    return ntohs(addr.sin_port);
+    return testsupport::FreeLoopbackPort();  // nobody listens there: connections are refused
 }
 
 TEST(OnlineSessionTest, ABackendThatIsNotThereKeepsTheLoadingScreen) {

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LocalServers.h"
+
 namespace engine {
 namespace {
 
@@ -149,15 +151,7 @@ private:
 
 // A port on which nothing listens: bound, then closed.
 int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
+    return testsupport::FreeLoopbackPort();  // nobody listens there: connections are refused
 }
 
 struct Outcome {
