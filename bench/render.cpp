@@ -179,6 +179,9 @@ void BM_RenderFullBoard(benchmark::State& state) {
     state.counters["world_texts"] = static_cast<double>(s.worldTexts);
     state.counters["ui_items"] = static_cast<double>(s.uiItems);
     state.counters["draw_calls"] = s.worldDrawCalls + s.worldTextDrawCalls + s.uiDrawCalls;
+    state.counters["draw_calls_world"] = s.worldDrawCalls;
+    state.counters["draw_calls_world_text"] = s.worldTextDrawCalls;
+    state.counters["draw_calls_ui"] = s.uiDrawCalls;
 }
 BENCHMARK(BM_RenderFullBoard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -145,7 +145,7 @@ bool UiRenderer::Init(const FontAtlas* font, GLuint whiteTexture) {
                           reinterpret_cast<void*>(offsetof(Vertex, fillAmount)));
     glBindVertexArray(0);
     vertices_.reserve(4 * 4096);
-    batches_.reserve(256);
+    batches_.reserve(64);
     lines_.reserve(64);
     return CheckGl("UiRenderer::Init");
 }
@@ -157,7 +157,7 @@ void UiRenderer::Begin(int screenWidth, int screenHeight, float time) {
     world_ = false;
     time_ = time;
     vertices_.clear();
-    batches_.clear();
+    batchCount_ = 0;
 }
 
 void UiRenderer::BeginWorld(const Matrix4& viewProjection, float time) {
@@ -165,33 +165,87 @@ void UiRenderer::BeginWorld(const Matrix4& viewProjection, float time) {
     world_ = true;
     time_ = time;
     vertices_.clear();
-    batches_.clear();
+    batchCount_ = 0;
+}
+
+UiRenderer::Batch& UiRenderer::BatchFor(int variant, GLuint texture, const CustomShader* shader,
+                                        const void* params, const float bounds[4]) {
+    auto same = [&](const Batch& b) {
+        return b.variant == variant && b.texture == texture && b.shader == shader && b.shaderParams == params;
+    };
+    // A pixel of margin: the soft edges of two quads that only touch still blend into each other.
+    auto overlaps = [&](const UiRect& r) {
+        return bounds[0] < r.x1 + 1 && r.x0 < bounds[2] + 1 && bounds[1] < r.y1 + 1 && r.y0 < bounds[3] + 1;
+    };
+    if (world_) {
+        // Texts in the world are depth-tested in 3D: they keep to their order.
+        if (batchCount_ > 0 && same(batches_[batchCount_ - 1])) return batches_[batchCount_ - 1];
+    } else {
+        // Back through the batches until one of the same kind (join it) or one with an element
+        // that overlaps the quad (it must stay under the quad: start a new batch after it). The
+        // walk is bounded: many small elements cost a few more draws, never a long search.
+        constexpr int kLookBack = 64;
+        int looked = 0;
+        for (std::size_t i = batchCount_; i > 0; --i) {
+            Batch& b = batches_[i - 1];
+            if (same(b)) return b;
+            bool blocked = false;
+            for (const UiRect& r : b.covers)
+                if (++looked > kLookBack || overlaps(r)) {
+                    blocked = true;
+                    break;
+                }
+            if (blocked) break;
+        }
+    }
+    if (batchCount_ == batches_.size()) batches_.emplace_back();
+    Batch& b = batches_[batchCount_++];
+    b.variant = variant;
+    b.texture = texture;
+    b.shader = shader;
+    b.shaderParams = params;
+    b.vertices.clear();
+    b.covers.clear();
+    return b;
 }
 
 void UiRenderer::PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2],
                           const float local[4][2], const Vertex& common, int variant, GLuint texture,
                           const CustomShader* shader, const void* params) {
-    if (batches_.empty() || batches_.back().variant != variant || batches_.back().texture != texture ||
-        batches_.back().shader != shader || batches_.back().shaderParams != params) {
-        std::size_t first = batches_.empty() ? 0 : batches_.back().firstIndex + batches_.back().indexCount;
-        batches_.push_back({variant, texture, shader, params, first, 0});
+    Vector3 points[4];
+    float bounds[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+    for (int k = 0; k < 4; ++k) {
+        points[k] = transform.MultiplyPoint3x4({corners[k][0], corners[k][1], 0});
+        if (k == 0 || points[k].x < bounds[0]) bounds[0] = points[k].x;
+        if (k == 0 || points[k].y < bounds[1]) bounds[1] = points[k].y;
+        if (k == 0 || points[k].x > bounds[2]) bounds[2] = points[k].x;
+        if (k == 0 || points[k].y > bounds[3]) bounds[3] = points[k].y;
+    }
+    Batch& batch = BatchFor(variant, texture, shader, params, bounds);
+    // One cover per element: the glyphs of a text grow its one rectangle.
+    if (!batch.covers.empty() && batch.lastElement == element_) {
+        UiRect& r = batch.covers.back();
+        r = {std::min(r.x0, bounds[0]), std::min(r.y0, bounds[1]), std::max(r.x1, bounds[2]),
+             std::max(r.y1, bounds[3])};
+    } else {
+        batch.covers.push_back({bounds[0], bounds[1], bounds[2], bounds[3]});
+        batch.lastElement = element_;
     }
     for (int k = 0; k < 4; ++k) {
         Vertex v = common;
-        Vector3 p = transform.MultiplyPoint3x4({corners[k][0], corners[k][1], 0});
-        v.x = p.x;
-        v.y = p.y;
-        v.z = p.z;
+        v.x = points[k].x;
+        v.y = points[k].y;
+        v.z = points[k].z;
         v.u = uvs[k][0];
         v.v = uvs[k][1];
         v.localX = local[k][0];
         v.localY = local[k][1];
-        vertices_.push_back(v);
+        batch.vertices.push_back(v);
     }
-    batches_.back().indexCount += 6;
 }
 
 void UiRenderer::DrawImage(const ImageDraw& image) {
+    ++element_;
     UiRect r = image.rect;
     float u0 = image.u0, u1 = image.u1, v0 = image.v0, v1 = image.v1;
     if (r.x1 <= r.x0 || r.y1 <= r.y0 || image.color.a <= 0) return;
@@ -243,6 +297,7 @@ void UiRenderer::DrawImage(const ImageDraw& image) {
 
 void UiRenderer::DrawText(const TextDraw& text) {
     if (!font_ || !font_->Loaded() || text.text.empty() || text.color.a <= 0 || text.size <= 0) return;
+    ++element_;
     const FontAtlas& f = *font_;
     const float boxWidth = text.rect.x1 - text.rect.x0;
     float size = text.size;
@@ -319,12 +374,30 @@ void UiRenderer::DrawText(const TextDraw& text) {
     }
 }
 
+std::vector<std::vector<int>> UiRenderer::PendingBatches() const {
+    std::vector<std::vector<int>> out;
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        out.emplace_back();
+        for (std::size_t v = 0; v < batches_[i].vertices.size(); v += 4)
+            out.back().push_back(batches_[i].vertices[v].color[0]);
+    }
+    return out;
+}
+
 void UiRenderer::End() {
     Flush();
 }
 
 void UiRenderer::Flush() {
     drawCalls_ = 0;
+    // The batches' quads one after the other in one buffer, each batch a range of it.
+    vertices_.clear();
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        Batch& b = batches_[i];
+        b.firstIndex = vertices_.size() / 4 * 6;
+        b.indexCount = b.vertices.size() / 4 * 6;
+        vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
+    }
     if (vertices_.empty()) return;
     const std::size_t quads = vertices_.size() / 4;
     glBindVertexArray(vao_);
@@ -361,7 +434,8 @@ void UiRenderer::Flush() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, font_ && font_->Texture() ? font_->Texture() : whiteTexture_);
     GLuint current = 0;
-    for (const Batch& b : batches_) {
+    for (std::size_t i = 0; i < batchCount_; ++i) {
+        const Batch& b = batches_[i];
         GLuint program = b.shader && b.shader->program ? b.shader->program : programs_[b.variant];
         if (program != current) {
             glUseProgram(program);

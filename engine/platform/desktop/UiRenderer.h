@@ -1,9 +1,11 @@
 #pragma once
-// Draws images and texts in the order it is given: the user interface over the world (screen
+// Draws images and texts as if in the order it is given: the user interface over the world (screen
 // pixels, origin bottom left, y up) or texts placed in the world. Every element is a rectangle in
-// its own units with a matrix to the target space. Images and text share one vertex stream and
-// one shader: the sprite is on texture unit 0 and the glyph atlas on unit 1, so a batch breaks
-// only when the sprite texture or a custom shader changes. Buffers are kept between frames.
+// its own units with a matrix to the target space. Images and text share one vertex stream: the
+// sprite is on texture unit 0 and the glyph atlas on unit 1. A batch is one draw of one program,
+// sprite texture and custom shader. On the screen, a quad joins the latest batch of its kind when
+// nothing drawn after that batch overlaps it (so the result is the same as drawing in order): the
+// texts of a whole HUD become one draw, its plain panels another. Buffers are kept between frames.
 
 #include <cstdint>
 #include <string_view>
@@ -88,6 +90,9 @@ public:
     GLuint BuildCustomProgram(const char* name, const char* fragmentSource);
 
     int LastDrawCalls() const { return drawCalls_; }
+    // The batches gathered since Begin, in draw order: for each, the red byte of its quads' colour,
+    // in order (to follow what is drawn where without a GL context).
+    std::vector<std::vector<int>> PendingBatches() const;
     const FontAtlas* Font() const { return font_; }
 
 private:
@@ -100,13 +105,18 @@ private:
     };
     enum Variant { kText, kSolid, kSprite, kRadial, kVariantCount };
     struct Batch {
-        int variant;
-        GLuint texture;
-        const CustomShader* shader;
-        const void* shaderParams;
-        std::size_t firstIndex;
-        std::size_t indexCount;
+        int variant = 0;
+        GLuint texture = 0;
+        const CustomShader* shader = nullptr;
+        const void* shaderParams = nullptr;
+        std::vector<Vertex> vertices;  // kept between frames, like the slot itself
+        std::vector<UiRect> covers;    // what each of its elements covers, in target units
+        std::uint32_t lastElement = 0;
+        std::size_t firstIndex = 0;
+        std::size_t indexCount = 0;
     };
+    Batch& BatchFor(int variant, GLuint texture, const CustomShader* shader, const void* params,
+                    const float bounds[4]);
     void PushQuad(const Matrix4& transform, const float corners[4][2], const float uvs[4][2],
                   const float local[4][2], const Vertex& common, int variant, GLuint texture,
                   const CustomShader* shader, const void* params);
@@ -118,7 +128,9 @@ private:
     std::size_t quadCapacity_ = 0;
     GLuint whiteTexture_ = 0;  // not owned
     std::vector<Vertex> vertices_;
-    std::vector<Batch> batches_;
+    std::vector<Batch> batches_;  // the first batchCount_ are this frame's
+    std::size_t batchCount_ = 0;
+    std::uint32_t element_ = 0;    // counts the images and texts drawn
     std::vector<TextLine> lines_;  // text layout scratch
     Matrix4 projection_;
     bool world_ = false;
