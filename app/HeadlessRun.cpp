@@ -31,9 +31,9 @@ void RequestStop(int) {
     gStopRequested = 1;
 }
 
-// The board as text, top row first: a block's value on its base cell, '#' on the cells it also
-// covers, '.' for an open cell and a blank for a locked or missing one.
-void PrintBoard() {
+}  // namespace
+
+std::string BoardPicture() {
     game::GameModelManager& model = game::GameModelManager::Instance();
     char grid[8][7][6] = {};
     for (int y = 0; y < 8; ++y)
@@ -42,18 +42,22 @@ void PrintBoard() {
     for (engine::Vector2 c : model.CoveredCells()) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  #  ");
     for (const game::BlockInfo* b : model.blockInfoOnMap)
         std::snprintf(grid[int(b->mapPos.y)][int(b->mapPos.x)], 6, "%5d", b->blockValue);
-    std::printf("The board after the demo (row 0 at the bottom, the inlet at the left):\n");
+    std::string out =
+        "(as on the screen: row 0 at the bottom, column 0 at the right, the inlet at the bottom right)\n";
+    char line[96];
     for (int y = model.nowGameLine; y >= 0; --y) {
-        std::printf("  row %d |", y);
-        for (int x = 0; x < 7; ++x) std::printf("%s", grid[y][x]);
-        std::printf("|\n");
+        std::snprintf(line, sizeof line, "  row %d |", y);
+        out += line;
+        for (int x = 6; x >= 0; --x) out += grid[y][x];
+        out += y == 0 ? "| <- inlet\n" : "|\n";
     }
-    std::printf("  waiting slots: %d %d %d; earning blocks: %zu; multiplier %.1f\n", model.notMapBlockKeys[0],
-                model.notMapBlockKeys[1], model.notMapBlockKeys[2], model.mapEnableMoneyBlocks.size(),
-                model.totalMultiple());
+    out += "   column  6    5    4    3    2    1    0\n";
+    std::snprintf(line, sizeof line, "  waiting slots: %d %d %d; earning blocks: %zu; multiplier %.1f\n",
+                  model.notMapBlockKeys[0], model.notMapBlockKeys[1], model.notMapBlockKeys[2],
+                  model.mapEnableMoneyBlocks.size(), model.totalMultiple());
+    out += line;
+    return out;
 }
-
-}  // namespace
 
 void WaitForBackend(engine::Runtime& runtime) {
     auto* curl = dynamic_cast<engine::CurlHttpClient*>(&runtime.Http());
@@ -160,7 +164,7 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "quorbital: cannot write %s\n", options.dumpPath.c_str());
         return 1;
     }
-    if (options.demo && inGame) PrintBoard();
+    if (options.demo && inGame) std::printf("The board after the demo %s", BoardPicture().c_str());
     if (options.dumpPath != "-" && !inGame) {
         std::printf(
             "Quorbital (headless): %lld frames on the loading screen (%.1f s of game time), %s; backend %s\n",
