@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/play/GamePlayFixture.h"
 #include "app/HeadlessRun.h"
+#include "tests/app/play/GamePlayFixture.h"
 
 namespace quorbital {
 namespace {
