@@ -73,9 +73,7 @@ bool PopAdMaxBlocksUICtrl::SetBlockShow() {
 
 void PopAdMaxBlocksUICtrl::Show() {
     if (!SetBlockShow()) return;
-    GameUtils::SetActive(cancelBtnGo, false);
-    Scheduler().Delay(CancelBtnDelay, [this] { ShowCancelBtn(); });
-    GameUtils::SetActive(popThisGo, true);
+    ShowWithDelayedButton(popThisGo, cancelBtnGo, CancelBtnDelay);
 }
 
 void PopAdMaxBlocksUICtrl::Hide() {

@@ -72,9 +72,7 @@ void PopOfflineEarningUICtrl::Show() {
     const std::string amount = NumberExpand::ToStandardString(moneyBaseGet, false);
     if (moneyShow) moneyShow->text = "$" + amount;
     if (cancelTitleShow) cancelTitleShow->text = "Get Only $" + amount;
-    GameUtils::SetActive(cancelBtnGo, false);
-    Scheduler().Delay(CancelBtnDelay, [this] { ShowCancelBtn(); });
-    GameUtils::SetActive(popThisGo, true);
+    ShowWithDelayedButton(popThisGo, cancelBtnGo, CancelBtnDelay);
 }
 
 void PopOfflineEarningUICtrl::Hide() {

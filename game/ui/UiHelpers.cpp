@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -38,6 +39,13 @@ engine::Text* TextAt(std::string_view path, engine::SceneObject* obj) {
 CoroutineUtils& Scheduler() {
     if (CoroutineUtils* s = CoroutineUtils::Instance()) return *s;
     return CoroutineUtils::CreatePersistent(engine::Runtime::Current().GetWorld());
+}
+
+void ShowWithDelayedButton(engine::SceneObject* dialog, engine::SceneObject* button, float delay) {
+    GameUtils::SetActive(button, false);
+    Scheduler().Delay(
+        delay, [later = engine::Handle<engine::SceneObject>(button)] { GameUtils::SetActive(later, true); });
+    GameUtils::SetActive(dialog, true);
 }
 
 }  // namespace game
