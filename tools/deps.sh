@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libhiredis-dev redis-server libboost1.81-dev libicu-dev
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libstb-dev
-  xvfb xauth locales clang-format-14
+  xvfb xauth locales clang-format-14 clang-14 libclang-rt-14-dev
 )
 
 # One dpkg-query for the whole list: it runs on every ./play, so it must cost next to nothing.

@@ -1,6 +1,7 @@
 #include "game/core/GameSettings.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -23,10 +24,15 @@ bool Read(const nlohmann::json& j, const char* key, T& out, std::string& error) 
 }  // namespace
 
 GameSettings GameSettings::Load(const std::string& dataDir, std::string& error) {
+    std::ifstream file(dataDir + "/settings.json", std::ios::binary);
+    if (!file) return GameSettings{};
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return FromText(text, error);
+}
+
+GameSettings GameSettings::FromText(std::string_view text, std::string& error) {
     GameSettings defaults;
-    std::ifstream file(dataDir + "/settings.json");
-    if (!file) return defaults;
-    nlohmann::json j = nlohmann::json::parse(file, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = "settings.json is not a JSON object; using the built-in settings";
         return defaults;

@@ -5,6 +5,7 @@
 // and vector) are never logged.
 
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -36,6 +37,8 @@ struct GameSettings {
     // Reads DIR/settings.json over the defaults. A missing file is normal; a malformed one is
     // reported in error (one line, without values) and the defaults stay.
     static GameSettings Load(const std::string& dataDir, std::string& error);
+    // The same for the file's text.
+    static GameSettings FromText(std::string_view text, std::string& error);
 };
 
 }  // namespace game
