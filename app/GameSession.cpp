@@ -37,6 +37,13 @@ namespace quorbital {
 
 namespace {
 
+// QUORBITAL_WRITE_LOG=FILE makes the store log every write and when it is held (the kill campaign's
+// checker reads it); unset, nothing is logged.
+std::string WriteLogPath() {
+    const char* path = std::getenv("QUORBITAL_WRITE_LOG");
+    return path ? path : "";
+}
+
 // localhost, [::1], or an address 127.x.y.z written as four numbers (not a name that starts so).
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
@@ -81,7 +88,7 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
         rd.store = std::make_unique<engine::MemoryPreferenceStore>();
     else
         rd.store = std::make_unique<engine::SqlitePreferenceStore>(
-            engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_});
+            engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_, .writeLogPath = WriteLogPath()});
     if (!rd.http && desc_.boot) rd.http = std::make_unique<engine::CurlHttpClient>();
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
 

@@ -1,6 +1,8 @@
 #include "engine/store/SqlitePreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -119,6 +121,11 @@ SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
     std::filesystem::create_directories(dir, ec);
     path_ = (dir / fileName).string();
 
+    if (!desc.writeLogPath.empty()) {
+        writeLog_ = ::open(desc.writeLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (writeLog_ < 0) Log::Warning("preference store: cannot open the write log " + desc.writeLogPath);
+    }
+
     std::string reason;
     OpenResult result = OpenFile(&reason);
     if (result == OpenResult::Damaged) {
@@ -132,6 +139,46 @@ SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     CloseFile();
+    if (writeLog_ >= 0) ::close(writeLog_);
+}
+
+void SqlitePreferenceStore::LogWrite(int type, std::string_view value, std::string_view key) {
+    if (writeLog_ < 0) return;
+    static const char kHex[] = "0123456789abcdef";
+    std::string line = "w " + std::to_string(++writeSeq_) + " " + std::to_string(type) + " ";
+    line.append(value);
+    line += ' ';
+    for (unsigned char c : key) {
+        line += kHex[c >> 4];
+        line += kHex[c & 15];
+    }
+    line += '\n';
+    // One write(2) per line: the line reaches the file whole even if the process dies right after.
+    [[maybe_unused]] ssize_t n = ::write(writeLog_, line.data(), line.size());
+}
+
+void SqlitePreferenceStore::LogValue(const Value& value, std::string_view key) {
+    if (const int* i = std::get_if<int>(&value)) {
+        LogWrite(kStoredInt, std::to_string(*i), key);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        LogWrite(kStoredFloat, std::to_string(static_cast<std::int64_t>(FloatBits(*f))), key);
+    } else if (const double* d = std::get_if<double>(&value)) {
+        LogWrite(kStoredDouble, std::to_string(DoubleBits(*d)), key);
+    } else {
+        static const char kHex[] = "0123456789abcdef";
+        std::string hex;
+        for (unsigned char c : std::get<std::string>(value)) {
+            hex += kHex[c >> 4];
+            hex += kHex[c & 15];
+        }
+        LogWrite(kStoredString, hex.empty() ? "-" : hex, key);
+    }
+}
+
+void SqlitePreferenceStore::LogOutcome(bool held) {
+    if (writeLog_ < 0) return;
+    std::string line = std::string(held ? "c " : "x ") + std::to_string(writeSeq_) + "\n";
+    [[maybe_unused]] ssize_t n = ::write(writeLog_, line.data(), line.size());
 }
 
 SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* reason) {
@@ -354,6 +401,7 @@ void SqlitePreferenceStore::Write(std::string_view key, const Value& value) {
             sqlite3_bind_int(upsert_, 2, kStoredString);
             sqlite3_bind_blob(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
         }
+        if (writeLog_ >= 0) LogValue(value, key);
         int rc = sqlite3_step(upsert_);
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
@@ -361,6 +409,7 @@ void SqlitePreferenceStore::Write(std::string_view key, const Value& value) {
         ReportWriteResult(rc, "write");
         // A failed statement may have ended the group's transaction: what it held is not in the file.
         if (groupOpen_ && sqlite3_get_autocommit(db_)) ForgetGroupWrites();
+        if (!groupOpen_) LogOutcome(persisted);
     }
     if (it != cache_.end()) {
         it->second.value = value;
@@ -396,11 +445,13 @@ void SqlitePreferenceStore::EndWriteGroup() {
     if (StepOnce(commit_)) {
         groupEntries_.clear();
         groupOpen_ = false;
+        LogOutcome(true);
         return;
     }
     int rc = sqlite3_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) StepOnce(rollback_);
     ForgetGroupWrites();
+    LogOutcome(false);
     ReportWriteResult(rc == SQLITE_DONE ? SQLITE_ERROR : rc, "commit");
 }
 
@@ -426,10 +477,12 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key) {
     if (groupOpen_) std::erase(groupEntries_, &it->second);
     if (db_) {
         sqlite3_bind_text(delete_, 1, KeyData(key), static_cast<int>(key.size()), SQLITE_STATIC);
+        LogWrite(0, "-", key);
         int rc = sqlite3_step(delete_);
         sqlite3_reset(delete_);
         sqlite3_clear_bindings(delete_);
         ReportWriteResult(rc, "delete");
+        if (!groupOpen_) LogOutcome(rc == SQLITE_DONE);
     }
     cache_.erase(it);
 }

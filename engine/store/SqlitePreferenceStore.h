@@ -26,6 +26,12 @@ struct SqlitePreferenceStoreDesc {
     std::string fileName;  // "prefs.sqlite" when empty
     // Also survive power loss (an fsync per write). A killed process loses nothing either way.
     bool syncEveryWrite = false;
+    // A debugging aid, off when empty: appends to this file one line per write as it is sent,
+    // "w SEQ TYPE VALUE KEY" (TYPE as in the file, 0 for a deletion; VALUE the stored integer or the
+    // text's bytes in hex, KEY in hex), and one line when the file holds it, "c SEQ" (every write up
+    // to SEQ is in the file) or "x SEQ" (the writes up to SEQ not yet held never will be). A checker
+    // compares a killed run's store with the last writes the log says were held.
+    std::string writeLogPath;
 };
 
 class SqlitePreferenceStore final : public PreferenceStore {
@@ -76,6 +82,9 @@ private:
     void ReportWriteResult(int rc, const char* what);
     bool StepOnce(sqlite3_stmt* statement);
     void ForgetGroupWrites();
+    void LogWrite(int type, std::string_view value, std::string_view key);
+    void LogValue(const Value& value, std::string_view key);
+    void LogOutcome(bool held);
 
     std::string path_;
     std::string movedAside_;
@@ -90,6 +99,8 @@ private:
     bool groupOpen_ = false;  // the outermost group's transaction began and is still open
     // Entries written inside the open transaction: if it fails, the file does not hold them after all.
     std::vector<Entry*> groupEntries_;
+    int writeLog_ = -1;  // the write log's descriptor, or -1
+    unsigned long long writeSeq_ = 0;
     bool writeFailing_ = false;  // logs once per run of failures, not once per write
     std::map<std::string, Entry, std::less<>> cache_;
 };
