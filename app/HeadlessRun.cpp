@@ -38,14 +38,14 @@ std::string BoardPicture() {
     char grid[8][7][6] = {};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 7; ++x) std::snprintf(grid[y][x], sizeof grid[y][x], "%s", "     ");
-    for (engine::Vector2 c : model.MapTotalPos) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  .  ");
+    for (engine::Vector2 c : model.OpenCells()) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  .  ");
     for (engine::Vector2 c : model.CoveredCells()) std::snprintf(grid[int(c.y)][int(c.x)], 6, "%s", "  #  ");
-    for (const game::BlockInfo* b : model.blockInfoOnMap)
+    for (const game::BlockInfo* b : model.BoardBlocks())
         std::snprintf(grid[int(b->mapPos.y)][int(b->mapPos.x)], 6, "%5d", b->blockValue);
     std::string out =
         "(as on the screen: row 0 at the bottom, column 0 at the right, the inlet at the bottom right)\n";
     char line[96];
-    for (int y = model.nowGameLine; y >= 0; --y) {
+    for (int y = model.TopRow(); y >= 0; --y) {
         std::snprintf(line, sizeof line, "  row %d |", y);
         out += line;
         for (int x = 6; x >= 0; --x) out += grid[y][x];
@@ -53,8 +53,8 @@ std::string BoardPicture() {
     }
     out += "   column  6    5    4    3    2    1    0\n";
     std::snprintf(line, sizeof line, "  waiting slots: %d %d %d; earning blocks: %zu; multiplier %.1f\n",
-                  model.notMapBlockKeys[0], model.notMapBlockKeys[1], model.notMapBlockKeys[2],
-                  model.mapEnableMoneyBlocks.size(), model.totalMultiple());
+                  model.WaitingSlotValues()[0], model.WaitingSlotValues()[1], model.WaitingSlotValues()[2],
+                  model.EarningBlocks().size(), model.totalMultiple());
     out += line;
     return out;
 }
@@ -181,8 +181,9 @@ int RunHeadless(const Options& options) {
             static_cast<long long>(SessionFrames::GameFrame(runtime)),
             static_cast<long long>(session.BootFrames()), runtime.Clock().Time(),
             static_cast<double>(user.Coin()), static_cast<double>(user.TotalCoin()),
-            model.blockInfoOnMap.size(), model.notMapBlockKeys[0], model.notMapBlockKeys[1],
-            model.notMapBlockKeys[2], options.demo ? "memory (nothing saved)" : session.DataDir().c_str());
+            model.BoardBlocks().size(), model.WaitingSlotValues()[0], model.WaitingSlotValues()[1],
+            model.WaitingSlotValues()[2],
+            options.demo ? "memory (nothing saved)" : session.DataDir().c_str());
     }
     return 0;
 }

@@ -47,21 +47,21 @@ nlohmann::json Prefs(engine::PreferenceStore& store) {
 nlohmann::json Board() {
     game::GameModelManager& model = game::GameModelManager::Instance();
     nlohmann::json blocks = nlohmann::json::array();
-    for (const game::BlockInfo* info : model.blockInfoOnMap) {
-        bool earning = std::find(model.mapEnableMoneyBlocks.begin(), model.mapEnableMoneyBlocks.end(),
-                                 info) != model.mapEnableMoneyBlocks.end();
+    for (const game::BlockInfo* info : model.BoardBlocks()) {
+        bool earning = std::find(model.EarningBlocks().begin(), model.EarningBlocks().end(), info) !=
+                       model.EarningBlocks().end();
         blocks.push_back({{"value", info->blockValue},
                           {"x", static_cast<int>(info->mapPos.x)},
                           {"y", static_cast<int>(info->mapPos.y)},
                           {"earning", earning}});
     }
     nlohmann::json openCells = nlohmann::json::array();
-    for (engine::Vector2 c : model.MapTotalPos)
+    for (engine::Vector2 c : model.OpenCells())
         openCells.push_back({static_cast<int>(c.x), static_cast<int>(c.y)});
     return {{"blocks", blocks},
-            {"slots", model.notMapBlockKeys},
+            {"slots", model.WaitingSlotValues()},
             {"totalMultiple", model.totalMultiple()},
-            {"nowGameLine", model.nowGameLine},
+            {"nowGameLine", model.TopRow()},
             {"openCells", openCells}};
 }
 

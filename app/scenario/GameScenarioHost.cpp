@@ -43,15 +43,15 @@ bool GameScenarioHost::ResolveTarget(const Target& t, engine::Vector2& screen, s
                       std::to_string(static_cast<int>(t.y)) + " is outside the board (columns 0-6, rows 0-7)";
                 return false;
             }
-            if (!model.modelGo) {
+            if (!model.BoardObject()) {
                 why = "the board is not set up";
                 return false;
             }
-            engine::Vector3 local = model.slotsCtrl.GetRealPos({t.x, t.y});
-            return WorldToScreen(model.modelGo->TransformPoint(local), screen, why);
+            engine::Vector3 local = model.CellPosition({t.x, t.y});
+            return WorldToScreen(model.BoardObject()->TransformPoint(local), screen, why);
         }
         case Target::Kind::Slot: {
-            engine::SceneObject* slots = model.blockNotMapParent;
+            engine::SceneObject* slots = model.WaitingSlotsObject();
             engine::SceneObject* slot = slots ? slots->Child(static_cast<int>(t.x)) : nullptr;
             if (!slot) {
                 why = "waiting slot " + std::to_string(static_cast<int>(t.x)) + " does not exist";

@@ -91,6 +91,17 @@ public:
     float totalMultiple() const { return totalMultiple_; }
     // The covered cells: each placed block's base, then its shape's cells, in arrival order.
     const std::vector<engine::Vector2>& CoveredCells() const { return occupancy_.Cells(); }
+    // What the board holds, for readers outside the board (the runner, the dump, the print).
+    const std::vector<BlockInfo*>& BoardBlocks() const { return blockInfoOnMap; }
+    const std::vector<BlockInfo*>& EarningBlocks() const { return mapEnableMoneyBlocks; }
+    const std::vector<engine::Vector2>& OpenCells() const { return MapTotalPos; }
+    const std::array<int, 3>& WaitingSlotValues() const { return notMapBlockKeys; }
+    int TopRow() const { return nowGameLine; }
+    // The board's root object and its waiting slots' parent; null before set-up.
+    engine::SceneObject* BoardObject() const { return modelGo; }
+    engine::SceneObject* WaitingSlotsObject() const { return blockNotMapParent; }
+    // A cell's centre in the board's frame.
+    engine::Vector3 CellPosition(engine::Vector2 cell) const { return slotsCtrl.GetRealPos(cell); }
 
     // ---- set-up
     void Init(engine::SceneObject* modelGo, engine::SceneObject* poolsParent);
