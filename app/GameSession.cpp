@@ -18,6 +18,7 @@
 #include "engine/store/DataDirectory.h"
 #include "engine/store/MemoryPreferenceStore.h"
 #include "engine/store/SqlitePreferenceStore.h"
+#include "engine/store/StoreBackups.h"
 #include "game/core/GameSettings.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/services/HTTPClient.h"
@@ -82,15 +83,20 @@ bool GameSession::CheckBackendUrl(const std::string& url, std::string& why) {
 GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     dataDir_ = engine::ResolveDataDirectory(desc_.dataDir, AppName);
     engine::RuntimeDesc rd = std::move(desc_.runtime);
+    engine::SqlitePreferenceStore* fileStore = nullptr;
     if (rd.store)
         ;  // the caller's own store
     else if (desc_.memoryStore)
         rd.store = std::make_unique<engine::MemoryPreferenceStore>();
-    else
-        rd.store = std::make_unique<engine::SqlitePreferenceStore>(
-            engine::SqlitePreferenceStoreDesc{.dataDir = dataDir_, .writeLogPath = WriteLogPath()});
+    else {
+        auto store = std::make_unique<engine::SqlitePreferenceStore>(engine::SqlitePreferenceStoreDesc{
+            .dataDir = dataDir_, .writeLogPath = WriteLogPath(), .backupDir = BackupFolder(dataDir_)});
+        fileStore = store.get();
+        rd.store = std::move(store);
+    }
     if (!rd.http && desc_.boot) rd.http = std::make_unique<engine::CurlHttpClient>();
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
+    if (fileStore && fileStore->IsPersistent()) StartBackups(*fileStore);
 
     if (desc_.nowMs) {
         // A set wall clock that moves with game time, so a run is the same every time. A frame reads
@@ -135,6 +141,24 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     game::RegisterGameComponents(runtime_->GetResources());
     if (!game::RegisterFlowLightShader(runtime_->GetPlatform()))
         engine::Log::Warning("the flowing-light shader did not build; its materials draw unlit");
+}
+
+// A backup of the store as the player left it, at every start (a store with nothing in it is not worth
+// a place among the few kept), and one every backupInterval seconds of game time after that.
+void GameSession::StartBackups(engine::SqlitePreferenceStore& store) {
+    auto backups = std::make_shared<engine::StoreBackups>(BackupFolder(dataDir_));
+    std::string error;
+    if (!store.Keys().empty() && !backups->Make(store, "start", &error))
+        engine::Log::Warning("preference store: no backup at the start: " + error);
+    engine::Runtime* runtime = runtime_.get();
+    const double interval = desc_.backupInterval;
+    auto next = std::make_shared<double>(interval);
+    runtime_->AddFramePoll([backups, next, interval, runtime, &store] {
+        if (runtime->Clock().Time() < *next) return;
+        *next += interval;
+        std::string why;
+        if (!backups->Make(store, "play", &why)) engine::Log::Warning("preference store: no backup: " + why);
+    });
 }
 
 GameSession::~GameSession() {

@@ -21,11 +21,19 @@
 namespace backend {
 class BackendServer;
 }
+namespace engine {
+class SqlitePreferenceStore;
+}
 
 namespace quorbital {
 
 // The application's name: its data directory is named after it.
 inline constexpr const char* AppName = "quorbital";
+
+// The folder of the store's backups in a data directory.
+inline std::string BackupFolder(const std::string& dataDir) {
+    return dataDir + "/backups";
+}
 
 struct GameSessionDesc {
     std::string dataDir;                // empty: the default data directory
@@ -34,6 +42,8 @@ struct GameSessionDesc {
     bool boot = false;                  // start at the boot scene and log in
     std::string backendUrl;             // empty: the settings' URL, else the embedded server
     std::optional<std::int64_t> nowMs;  // the wall clock at the start, in UTC milliseconds (then game time)
+    // Game time between two backups of the store while playing, in seconds.
+    double backupInterval = 600.0;
     // Platform, audio, haptics, HTTP and asset folder (null or empty: the headless defaults; a boot
     // run gets the real HTTP client). The session adds the store unless one is given.
     engine::RuntimeDesc runtime;
@@ -71,6 +81,7 @@ public:
 
 private:
     bool StartEmbeddedBackend(std::string& error);
+    void StartBackups(engine::SqlitePreferenceStore& store);
 
     GameSessionDesc desc_;
     std::string dataDir_;

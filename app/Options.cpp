@@ -23,6 +23,7 @@ const char* UsageText() {
            "FILE|-]\n"
            "                 [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now "
            "EPOCH_MS]\n"
+           "       quorbital [--data-dir DIR] --export FILE|- | --import FILE|- | --restore [N]\n"
            "Frames (--frames, --at-frame, a script's waits) count from the game scene's first frame.\n";
 }
 
@@ -82,6 +83,21 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             o.nowMs = ms;
+        } else if (!std::strcmp(a, "--export") || !std::strcmp(a, "--import")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            (a[2] == 'e' ? o.exportPath : o.importPath) = v;
+        } else if (!std::strcmp(a, "--restore")) {
+            o.restore = true;
+            // The number is optional: without it the backups are listed.
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                const char* v = argv[++i];
+                if (!ToInt(v, o.restoreNumber) || o.restoreNumber < 1) {
+                    error = std::string("--restore needs the number of a backup (1 is the newest), not '") +
+                            v + "'";
+                    return std::nullopt;
+                }
+            }
         } else if (!std::strcmp(a, "--window")) {
             const char* v = value(a);
             if (!v) return std::nullopt;
@@ -98,6 +114,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             error = std::string("unknown argument '") + a + "'";
             return std::nullopt;
         }
+    }
+    const int saveCommands = !o.exportPath.empty() + !o.importPath.empty() + o.restore;
+    if (saveCommands > 1) {
+        error = "--export, --import and --restore go one at a time";
+        return std::nullopt;
     }
     if (!o.screenshotPath.empty() && o.atFrame < 0) {
         error = "--screenshot needs --at-frame N";

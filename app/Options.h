@@ -2,6 +2,7 @@
 // The game program's command line.
 //   quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]
 //             [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now EPOCH_MS]
+//   quorbital [--data-dir DIR] --export FILE|- | --import FILE|- | --restore [N]
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,11 @@ struct Options {
     int atFrame = -1;
     std::string backendUrl;             // empty: the settings' backend, else the embedded server
     std::optional<std::int64_t> nowMs;  // the wall clock at the start (UTC milliseconds since 1970)
+    // The save commands, each run on its own without starting the game.
+    std::string exportPath;  // "-" for standard output
+    std::string importPath;  // "-" for standard input
+    bool restore = false;    // list the store's backups, or restore restoreNumber
+    int restoreNumber = 0;   // 1 is the newest; 0 lists them
     bool help = false;
     // No window and nothing asked of the headless runner: play the built-in demo in memory.
     bool demo = false;

@@ -4,6 +4,7 @@
 
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/SaveCommands.h"
 #include "app/WindowedRun.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
         std::fputs(quorbital::UsageText(), stdout);
         return 0;
     }
+    if (!options->exportPath.empty()) return quorbital::RunExport(*options);
+    if (!options->importPath.empty()) return quorbital::RunImport(*options);
+    if (options->restore) return quorbital::RunRestore(*options);
     bool nothingAsked = options->scriptPath.empty() && options->frames < 0 && options->dumpPath.empty() &&
                         options->screenshotPath.empty();
     if (!options->headless) {

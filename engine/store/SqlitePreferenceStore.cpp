@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/store/SqliteCopy.h"
+#include "engine/store/StoreBackups.h"
 
 namespace engine {
 
@@ -113,7 +115,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
-    : syncEveryWrite_(desc.syncEveryWrite) {
+    : backupDir_(desc.backupDir), syncEveryWrite_(desc.syncEveryWrite) {
     std::string fileName = desc.fileName.empty() ? std::string("prefs.sqlite") : desc.fileName;
     std::filesystem::path dir =
         desc.dataDir.empty() ? std::filesystem::path(".") : std::filesystem::path(desc.dataDir);
@@ -126,15 +128,45 @@ SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
         if (writeLog_ < 0) Log::Warning("preference store: cannot open the write log " + desc.writeLogPath);
     }
 
+    // A store that is gone while its backups remain was lost, not never made: it comes back.
+    if (!Exists(path_) && RestoreNewestBackup())
+        Log::Warning("preference store: " + path_ + " was missing; restored the backup " + restoredFrom_);
+
     std::string reason;
     OpenResult result = OpenFile(&reason);
-    if (result == OpenResult::Damaged) {
-        if (MoveAside(reason)) result = OpenFile(&reason);
+    if (result == OpenResult::Damaged && MoveAside(reason)) {
+        const std::string damage = reason;
+        const bool restored = RestoreNewestBackup();
+        result = OpenFile(&reason);
+        if (restored && result != OpenResult::Ok) {
+            // Even the backup does not open here: a fresh store is better than none.
+            std::error_code removeEc;
+            std::filesystem::remove(path_, removeEc);
+            restoredFrom_.clear();
+            result = OpenFile(&reason);
+        }
+        Log::Warning("preference store: " + path_ + " was damaged (" + damage + "); moved it to " +
+                     movedAside_ +
+                     (restoredFrom_.empty() ? " and started a fresh store"
+                                            : " and restored the backup " + restoredFrom_));
     }
     if (result != OpenResult::Ok) {
         Log::Error("preference store: cannot use " + path_ + " (" + reason +
                    "); settings will not be saved this run");
     }
+}
+
+// The newest backup that passes its check replaces the (moved or missing) file; false when there is
+// none.
+bool SqlitePreferenceStore::RestoreNewestBackup() {
+    if (backupDir_.empty()) return false;
+    for (const StoreBackup& backup : StoreBackups(backupDir_).List()) {
+        if (StoreBackups::Restore(backup, path_, nullptr)) {
+            restoredFrom_ = backup.path;
+            return true;
+        }
+    }
+    return false;
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -332,8 +364,6 @@ bool SqlitePreferenceStore::MoveAside(const std::string& reason) {
     std::filesystem::remove(wal, walEc);
     std::filesystem::remove(path_ + "-shm", walEc);
     movedAside_ = target;
-    Log::Warning("preference store: " + path_ + " was damaged (" + reason + "); moved it to " + target +
-                 " and started a fresh store");
     return true;
 }
 
@@ -506,6 +536,14 @@ std::vector<std::string> SqlitePreferenceStore::Keys() {
     keys.reserve(cache_.size());
     for (const auto& entry : cache_) keys.push_back(entry.first);
     return keys;
+}
+
+bool SqlitePreferenceStore::CopyTo(const std::string& path, std::string* error) {
+    if (!db_) {
+        if (error) *error = "the store is held in memory only";
+        return false;
+    }
+    return CopySqliteDatabase(db_, path, error);
 }
 
 void SqlitePreferenceStore::Flush() {

@@ -5,8 +5,10 @@
 // from an in-memory copy loaded at open; writes go to the file at once and then to the copy.
 //
 // A file that is not a database, fails its integrity check or has a table of another shape is moved
-// aside (name + ".damaged-YYYYMMDD-HHMMSS") and a fresh store starts, with one log line. If even a
-// fresh file cannot be made, the store keeps working in memory only and says so once in the log.
+// aside (name + ".damaged-YYYYMMDD-HHMMSS"). In its place comes the newest backup that passes its
+// check (StoreBackups, when a backup folder is given) or else a fresh store, with one log line either
+// way. A file that is missing while backups exist is restored the same way. If even a fresh file
+// cannot be made, the store keeps working in memory only and says so once in the log.
 
 #include <map>
 #include <string>
@@ -32,6 +34,8 @@ struct SqlitePreferenceStoreDesc {
     // to SEQ is in the file) or "x SEQ" (the writes up to SEQ not yet held never will be). A checker
     // compares a killed run's store with the last writes the log says were held.
     std::string writeLogPath;
+    // The folder of the store's backups (StoreBackups); empty: none are used.
+    std::string backupDir;
 };
 
 class SqlitePreferenceStore final : public PreferenceStore {
@@ -61,8 +65,13 @@ public:
     // The file in use, and whether writes reach it (false: memory only).
     const std::string& FilePath() const { return path_; }
     bool IsPersistent() const { return db_ != nullptr; }
+    // Writes a consistent copy of the store, as it stands in the file, to a new file at path (a file
+    // there is replaced). False with the reason when the store is held in memory only or the copy fails.
+    bool CopyTo(const std::string& path, std::string* error);
     // Where a damaged file was moved at open, or empty.
     const std::string& MovedAsidePath() const { return movedAside_; }
+    // The backup put in place of a damaged or missing file at open, or empty.
+    const std::string& RestoredFrom() const { return restoredFrom_; }
 
 private:
     using Value = std::variant<int, float, double, std::string>;
@@ -78,6 +87,7 @@ private:
     void CloseFile();
     int LoadAll();
     bool MoveAside(const std::string& reason);
+    bool RestoreNewestBackup();
     void Write(std::string_view key, const Value& value);
     void ReportWriteResult(int rc, const char* what);
     bool StepOnce(sqlite3_stmt* statement);
@@ -88,6 +98,8 @@ private:
 
     std::string path_;
     std::string movedAside_;
+    std::string backupDir_;
+    std::string restoredFrom_;
     bool syncEveryWrite_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
