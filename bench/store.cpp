@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/store/SqlitePreferenceStore.h"
+#include "engine/store/StoreBackups.h"
 
 namespace {
 
@@ -76,5 +77,19 @@ void BM_StoreGetString(benchmark::State& state) {
 BENCHMARK(BM_StoreGetString);
 
 }  // namespace
+
+// One checked backup of the store, as at every start and every 10 minutes of play: the copy, its
+// integrity check and the pruning to the last six. Arg: the store's size in kilobytes (a player's
+// store is about 8 KB; 10 MB is a store grown by damaged saves).
+void BM_StoreBackup(benchmark::State& state) {
+    TempStore t(false);
+    const std::string value(1000, 'v');
+    for (long i = 0; i < state.range(0); ++i) t.store->SetString("key" + std::to_string(i), value);
+    engine::StoreBackups backups(t.dir + "/backups");
+    std::string error;
+    for (auto _ : state)
+        if (!backups.Make(*t.store, "bench", &error)) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_StoreBackup)->Arg(8)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

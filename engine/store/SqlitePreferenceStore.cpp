@@ -543,7 +543,7 @@ bool SqlitePreferenceStore::CopyTo(const std::string& path, std::string* error) 
         if (error) *error = "the store is held in memory only";
         return false;
     }
-    return CopySqliteDatabase(db_, path, error);
+    return CopySqliteDatabase(db_, path, false, error);
 }
 
 void SqlitePreferenceStore::Flush() {

@@ -1,6 +1,7 @@
 #include "engine/store/StoreBackups.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,10 +65,14 @@ void RemoveWithCompanions(const std::string& path) {
 
 }  // namespace
 
-bool CopySqliteDatabase(sqlite3* from, const std::string& toPath, std::string* error) {
+bool CopySqliteDatabase(sqlite3* from, const std::string& toPath, bool synced, std::string* error) {
     RemoveWithCompanions(toPath);
     sqlite3* to = nullptr;
     int rc = sqlite3_open_v2(toPath.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A backup copies without syncs, which are most of the time a copy takes: one lost to a power cut
+    // fails its check the next time it is needed and is passed over.
+    if (rc == SQLITE_OK && !synced)
+        rc = sqlite3_exec(to, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
         if (!backup) {
@@ -85,6 +90,12 @@ bool CopySqliteDatabase(sqlite3* from, const std::string& toPath, std::string* e
     sqlite3_close_v2(to);
     if (rc != SQLITE_OK) RemoveWithCompanions(toPath);
     return rc == SQLITE_OK;
+}
+
+// A copy under way has a name of its own per process, so that the game and a command run beside it
+// never write the same file.
+std::string StoreBackups::TemporaryPath() const {
+    return (fs::path(folder_) / ("incoming-" + std::to_string(::getpid()) + ".tmp")).string();
 }
 
 StoreBackups::StoreBackups(std::string folder, int keep) : folder_(std::move(folder)), keep_(keep) {}
@@ -142,7 +153,7 @@ bool StoreBackups::Finish(const std::string& temporary, std::string_view reason,
 bool StoreBackups::Make(SqlitePreferenceStore& store, std::string_view reason, std::string* error) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    const std::string temporary = (fs::path(folder_) / "incoming.tmp").string();
+    const std::string temporary = TemporaryPath();
     if (!store.CopyTo(temporary, error)) return false;
     return Finish(temporary, reason, error);
 }
@@ -150,10 +161,10 @@ bool StoreBackups::Make(SqlitePreferenceStore& store, std::string_view reason, s
 bool StoreBackups::MakeFromFile(const std::string& storePath, std::string_view reason, std::string* error) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    const std::string temporary = (fs::path(folder_) / "incoming.tmp").string();
+    const std::string temporary = TemporaryPath();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(storePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    bool ok = rc == SQLITE_OK && CopySqliteDatabase(db, temporary, error);
+    bool ok = rc == SQLITE_OK && CopySqliteDatabase(db, temporary, false, error);
     if (rc != SQLITE_OK) SetError(error, "cannot open " + storePath + ": " + sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     return ok && Finish(temporary, reason, error);
@@ -185,7 +196,7 @@ bool StoreBackups::Restore(const StoreBackup& backup, const std::string& storePa
     if (!ok) SetError(error, "cannot open " + backup.path + ": " + sqlite3_errstr(rc));
     // Into a file beside the store first, so that a failed copy leaves the store as it was.
     const std::string temporary = storePath + ".restoring";
-    ok = ok && CopySqliteDatabase(db, temporary, error);
+    ok = ok && CopySqliteDatabase(db, temporary, true, error);
     sqlite3_close_v2(db);
     if (!ok) return false;
     RemoveWithCompanions(storePath);

@@ -47,6 +47,7 @@ public:
     static bool Check(const std::string& path, std::string* why);
 
 private:
+    std::string TemporaryPath() const;
     bool Finish(const std::string& temporary, std::string_view reason, std::string* error);
     std::string folder_;
     int keep_;
