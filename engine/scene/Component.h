@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/Handle.h"
 
@@ -43,6 +44,8 @@ public:
 
     // A copy for a copied object tree; the copy belongs to no object until the world attaches it.
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // Whether the class has an Update of its own: the world's frame walks only those that do.
+    virtual bool HasUpdate() const { return true; }
 
 protected:
     Component() = default;
@@ -68,6 +71,14 @@ class ComponentOf : public Base {
 public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // An Update inherited from Component itself does nothing. One the class cannot name from here
+    // (not public) counts as its own.
+    bool HasUpdate() const override {
+        if constexpr (requires { &Derived::Update; })
+            return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+        else
+            return true;
     }
 };
 

@@ -17,6 +17,7 @@ Runtime& Component::GetRuntime() const {
 World::World(Runtime& runtime) : runtime_(runtime), destroyListeners_(std::make_shared<DestroyListeners>()) {
     objects_.reserve(256);
     updateList_.reserve(256);
+    updaters_.reserve(64);
     slots_.reserve(1024);
 }
 
@@ -112,6 +113,7 @@ SceneObject* World::CopyTree(const SceneObject& templ, SceneObject* parent) {
         raw->order_ = nextComponentOrder_++;
         raw->slot_ = AcquireSlot(nullptr, raw);
         updateList_.push_back(raw);
+        if (raw->HasUpdate()) updaters_.push_back(raw);
         pendingStart_.push_back(raw);
     }
     for (const SceneObject* child : templ.children_)
@@ -132,6 +134,7 @@ void World::RegisterComponent(Component* component) {
     component->order_ = nextComponentOrder_++;
     component->slot_ = AcquireSlot(nullptr, component);
     updateList_.push_back(component);
+    if (component->HasUpdate()) updaters_.push_back(component);
     pendingStart_.push_back(component);
     if (!dormant_) component->OnCreate();
 }
@@ -171,8 +174,9 @@ SceneObject* World::Find(std::string_view path) const {
 void World::UpdateComponents() {
     if (dormant_) return;
     // Start everything that has not started yet (in creation order), then update what existed at
-    // the start of this step: components added during updates begin next frame.
-    std::size_t count = updateList_.size();
+    // the start of this step: components added during updates begin next frame. Only classes with
+    // an Update of their own are walked; the others' would do nothing.
+    std::size_t count = updaters_.size();
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (c->destroyed_ || c->started_ || !c->IsActiveAndEnabled()) continue;
@@ -183,7 +187,7 @@ void World::UpdateComponents() {
                                        [](Component* c) { return c->started_ || c->destroyed_; }),
                         pendingStart_.end());
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = updateList_[i];
+        Component* c = updaters_[i];
         if (!c->started_ || !c->IsActiveAndEnabled()) continue;
         c->Update();
     }
@@ -232,6 +236,9 @@ void World::FreeMarked() {
     updateList_.erase(
         std::remove_if(updateList_.begin(), updateList_.end(), [](Component* c) { return c->destroyed_; }),
         updateList_.end());
+    updaters_.erase(
+        std::remove_if(updaters_.begin(), updaters_.end(), [](Component* c) { return c->destroyed_; }),
+        updaters_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return c->destroyed_; }),
                         pendingStart_.end());

@@ -124,6 +124,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> updateList_;  // creation order
+    std::vector<Component*> updaters_;    // the ones with an Update of their own, creation order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> componentsToFree_;  // destroyed one by one, their objects kept
     bool hasDestroyed_ = false;

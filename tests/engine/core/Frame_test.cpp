@@ -46,6 +46,45 @@ TEST_F(FrameTest, UpdatesRunInCreationOrderAndSkipInactive) {
     EXPECT_EQ(log, (std::vector<std::string>{"b.update"})) << "an inactive parent hides its subtree";
 }
 
+// The frame walks only classes with an Update of their own: one taken from a base between the class
+// and Component, or one declared private, is still theirs; a class without one still starts.
+struct LoggingBase : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    void Update() override { log->push_back(name + ".update"); }
+};
+struct Inherits : ComponentOf<Inherits, LoggingBase> {};
+struct Private : ComponentOf<Private> {
+    std::vector<std::string>* log = nullptr;
+
+private:
+    void Update() override { log->push_back("private.update"); }
+};
+struct NoUpdate : ComponentOf<NoUpdate> {
+    std::vector<std::string>* log = nullptr;
+    void Start() override { log->push_back("plain.start"); }
+};
+
+TEST_F(FrameTest, EveryUpdateRunsWhereverTheClassGotIt) {
+    SceneObject* o = world.Create("o");
+    auto* inherits = o->AddComponent<Inherits>();
+    inherits->log = &log;
+    inherits->name = "inherited";
+    o->AddComponent<NoUpdate>()->log = &log;
+    o->AddComponent<Private>()->log = &log;
+    AddRecorder(o, "own");
+    runtime.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"plain.start", "own.start", "inherited.update", "private.update",
+                                             "own.update"}));
+    // A copy walks the same way.
+    log.clear();
+    world.Instantiate(*o);
+    runtime.Step();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"plain.start", "own.start", "inherited.update", "private.update",
+                                        "own.update", "inherited.update", "private.update", "own.update"}));
+}
+
 TEST_F(FrameTest, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : ComponentOf<Spawner> {
         FrameTest* test = nullptr;
