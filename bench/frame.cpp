@@ -141,6 +141,30 @@ struct Scene {
     }
 };
 
+// A component that only holds data, as most of a game's do: nothing to start, nothing per frame.
+class Idle : public ComponentOf<Idle> {
+public:
+    int value = 0;
+};
+
+// The frame above next to the same frame with state.range(0) idle components more: 100 groups,
+// every other one inactive (so half the idle components never start). Idle components should
+// cost the frame next to nothing.
+void BM_FrameWithIdleComponents(benchmark::State& state) {
+    Scene scene;
+    const int idle = static_cast<int>(state.range(0));
+    for (int group = 0; group * 100 < idle; ++group) {
+        SceneObject* root = scene.world.Create("idle_" + std::to_string(group));
+        root->SetActive(group % 2 == 0);
+        for (int i = 0; i < 100 && group * 100 + i < idle; ++i)
+            scene.world.Create("idle", root)->AddComponent<Idle>()->value = i;
+    }
+    scene.runtime.StepFrames(10);
+    for (auto _ : state) scene.runtime.Step();
+    state.counters["idle_components"] = idle;
+}
+BENCHMARK(BM_FrameWithIdleComponents)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void BM_Frame500Objects100Tweens(benchmark::State& state) {
     Scene scene;
     if (scene.world.ObjectCount() < 500 || scene.runtime.Tweens().RunningCount() != 100) {
