@@ -134,21 +134,35 @@ SqlitePreferenceStore::SqlitePreferenceStore(SqlitePreferenceStoreDesc desc)
 
     std::string reason;
     OpenResult result = OpenFile(&reason);
-    if (result == OpenResult::Damaged && MoveAside(reason)) {
-        const std::string damage = reason;
-        const bool restored = RestoreNewestBackup();
-        result = OpenFile(&reason);
-        if (restored && result != OpenResult::Ok) {
-            // Even the backup does not open here: a fresh store is better than none.
-            std::error_code removeEc;
-            std::filesystem::remove(path_, removeEc);
-            restoredFrom_.clear();
+    if (result == OpenResult::Damaged) {
+        // Read before the move: what the damaged file still gives, for a fresh store to start with.
+        std::map<std::string, Entry, std::less<>> salvaged = Salvage();
+        if (MoveAside(reason)) {
+            const std::string damage = reason;
+            const bool restored = RestoreNewestBackup();
             result = OpenFile(&reason);
+            if (restored && result != OpenResult::Ok) {
+                // Even the backup does not open here: a fresh store is better than none.
+                std::error_code removeEc;
+                std::filesystem::remove(path_, removeEc);
+                restoredFrom_.clear();
+                result = OpenFile(&reason);
+            }
+            std::size_t kept = 0;
+            if (restoredFrom_.empty() && result == OpenResult::Ok && !salvaged.empty()) {
+                BeginWriteGroup();
+                for (const auto& [key, entry] : salvaged) Write(key, entry.value);
+                EndWriteGroup();
+                kept = salvaged.size();
+            }
+            std::string outcome = " and restored the backup " + restoredFrom_;
+            if (restoredFrom_.empty())
+                outcome = kept == 0 ? std::string(" and started a fresh store")
+                                    : " and started a fresh store with the " + std::to_string(kept) +
+                                          " entries still readable";
+            Log::Warning("preference store: " + path_ + " was damaged (" + damage + "); moved it to " +
+                         movedAside_ + outcome);
         }
-        Log::Warning("preference store: " + path_ + " was damaged (" + damage + "); moved it to " +
-                     movedAside_ +
-                     (restoredFrom_.empty() ? " and started a fresh store"
-                                            : " and restored the backup " + restoredFrom_));
     }
     if (result != OpenResult::Ok) {
         Log::Error("preference store: cannot use " + path_ + " (" + reason +
@@ -293,32 +307,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::OpenFile(std::string* r
 }
 
 int SqlitePreferenceStore::LoadAll() {
-    sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
-    if (rc != SQLITE_OK) return rc;
     int ignored = 0;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        int type = sqlite3_column_int(select, 1);
-        int columnType = sqlite3_column_type(select, 2);
-        sqlite3_int64 number = sqlite3_column_int64(select, 2);
-        if (type == kStoredInt && columnType == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
-            cache_[key] = Entry{static_cast<int>(number), true};
-        } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 &&
-                   number <= UINT32_MAX) {
-            cache_[key] = Entry{BitsToFloat(static_cast<std::uint32_t>(number)), true};
-        } else if (type == kStoredDouble && columnType == SQLITE_INTEGER) {
-            cache_[key] = Entry{BitsToDouble(number), true};
-        } else if (type == kStoredString && (columnType == SQLITE_BLOB || columnType == SQLITE_TEXT)) {
-            const void* bytes = sqlite3_column_blob(select, 2);
-            size_t size = static_cast<size_t>(sqlite3_column_bytes(select, 2));
-            cache_[key] = Entry{std::string(static_cast<const char*>(bytes ? bytes : ""), size), true};
-        } else {
-            ++ignored;
-        }
-    }
-    sqlite3_finalize(select);
+    int rc = ReadRows(db_, cache_, &ignored);
     if (rc != SQLITE_DONE) return rc;
     if (ignored > 0) {
         char line[64];
@@ -326,6 +316,53 @@ int SqlitePreferenceStore::LoadAll() {
         Log::Warning("preference store: " + path_ + line);
     }
     return SQLITE_DONE;
+}
+
+// Every row of the table in a form the store knows goes into `into` as it is read, so a read that
+// fails half-way still leaves the rows before the failure.
+int SqlitePreferenceStore::ReadRows(sqlite3* db, std::map<std::string, Entry, std::less<>>& into,
+                                    int* ignored) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        int type = sqlite3_column_int(select, 1);
+        int columnType = sqlite3_column_type(select, 2);
+        sqlite3_int64 number = sqlite3_column_int64(select, 2);
+        if (type == kStoredInt && columnType == SQLITE_INTEGER && number >= INT_MIN && number <= INT_MAX) {
+            into[key] = Entry{static_cast<int>(number), true};
+        } else if (type == kStoredFloat && columnType == SQLITE_INTEGER && number >= 0 &&
+                   number <= UINT32_MAX) {
+            into[key] = Entry{BitsToFloat(static_cast<std::uint32_t>(number)), true};
+        } else if (type == kStoredDouble && columnType == SQLITE_INTEGER) {
+            into[key] = Entry{BitsToDouble(number), true};
+        } else if (type == kStoredString && (columnType == SQLITE_BLOB || columnType == SQLITE_TEXT)) {
+            const void* bytes = sqlite3_column_blob(select, 2);
+            size_t size = static_cast<size_t>(sqlite3_column_bytes(select, 2));
+            into[key] = Entry{std::string(static_cast<const char*>(bytes ? bytes : ""), size), true};
+        } else {
+            ++*ignored;
+        }
+    }
+    sqlite3_finalize(select);
+    return rc;
+}
+
+// What a damaged file still gives: the rows the table yields before the first page it cannot read.
+// The file is opened as it was found and left as it was (no checkpoint on close).
+std::map<std::string, SqlitePreferenceStore::Entry, std::less<>> SqlitePreferenceStore::Salvage() {
+    std::map<std::string, Entry, std::less<>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        int ignored = 0;
+        ReadRows(db, rows, &ignored);
+    }
+    if (db) sqlite3_close_v2(db);
+    return rows;
 }
 
 void SqlitePreferenceStore::CloseFile() {

@@ -6,9 +6,10 @@
 //
 // A file that is not a database, fails its integrity check or has a table of another shape is moved
 // aside (name + ".damaged-YYYYMMDD-HHMMSS"). In its place comes the newest backup that passes its
-// check (StoreBackups, when a backup folder is given) or else a fresh store, with one log line either
-// way. A file that is missing while backups exist is restored the same way. If even a fresh file
-// cannot be made, the store keeps working in memory only and says so once in the log.
+// check (StoreBackups, when a backup folder is given) or else a fresh store holding the entries the
+// damaged file still gives, with one log line either way. A file that is missing while backups exist
+// is restored the same way. If even a fresh file cannot be made, the store keeps working in memory
+// only and says so once in the log.
 
 #include <map>
 #include <string>
@@ -88,6 +89,8 @@ private:
     int LoadAll();
     bool MoveAside(const std::string& reason);
     bool RestoreNewestBackup();
+    int ReadRows(sqlite3* db, std::map<std::string, Entry, std::less<>>& into, int* ignored);
+    std::map<std::string, Entry, std::less<>> Salvage();
     void Write(std::string_view key, const Value& value);
     void ReportWriteResult(int rc, const char* what);
     bool StepOnce(sqlite3_stmt* statement);

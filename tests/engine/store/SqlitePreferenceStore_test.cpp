@@ -341,7 +341,16 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
 
         auto store = Open();
         ASSERT_TRUE(store->IsPersistent());
-        EXPECT_TRUE(store->Keys().empty());
+        // What the damaged file still gives is kept, exactly as it was written; the rest is gone.
+        for (const std::string& key : store->Keys()) {
+            if (key.rfind("late", 0) == 0) {
+                EXPECT_EQ(store->GetInt(key), std::stoi(key.substr(4))) << key;
+            } else {
+                ASSERT_EQ(key.rfind("key", 0), 0u) << key;
+                EXPECT_EQ(store->GetString(key), std::string(100, char('a' + std::stoi(key.substr(3)) % 26)))
+                    << key;
+            }
+        }
         // The damaged file is kept, unchanged, beside the fresh one.
         std::vector<fs::path> moved = DamagedFiles();
         ASSERT_EQ(moved.size(), 1u);
@@ -361,6 +370,28 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_TRUE(reopened->MovedAsidePath().empty());
         EXPECT_EQ(DamagedFiles().size(), 1u);
     }
+}
+
+// A damaged page near the end of the file leaves the rows before it readable: the fresh store starts
+// with them, and says so in its one line.
+TEST_F(StoreTest, DamagedFileKeepsTheEntriesStillReadable) {
+    const FilledStore filled = MakeFilledStore(dir);
+    std::string bytes = filled.closed;
+    for (size_t i = bytes.size() - 4096 * 2; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+    WriteFile(File(), bytes);
+
+    auto store = Open();
+    EXPECT_FALSE(store->MovedAsidePath().empty());
+    EXPECT_EQ(store->GetString("key0"), std::string(100, 'a'));
+    EXPECT_EQ(store->GetString("key27"), std::string(100, 'b'));
+    EXPECT_LT(store->Keys().size(), 2050u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("entries still readable"), std::string::npos) << lines[0].text;
+
+    store.reset();
+    auto reopened = Open();
+    EXPECT_TRUE(reopened->MovedAsidePath().empty()) << "the fresh file is sound";
+    EXPECT_EQ(reopened->GetString("key0"), std::string(100, 'a'));
 }
 
 TEST_F(StoreTest, EmptyFileIsAFreshStoreNotDamage) {
