@@ -1,6 +1,9 @@
 #include "app/GameSession.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -96,7 +99,15 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     }
     if (!rd.http && desc_.boot) rd.http = std::make_unique<engine::CurlHttpClient>();
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
-    if (fileStore && fileStore->IsPersistent()) StartBackups(*fileStore);
+    if (fileStore && fileStore->IsPersistent()) {
+        runningLock_ = ::open(RunningLockPath(dataDir_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Several games may share a folder as before; only the save commands are kept out.
+        if (runningLock_ >= 0 && ::flock(runningLock_, LOCK_SH | LOCK_NB) != 0) {
+            ::close(runningLock_);
+            runningLock_ = -1;
+        }
+        StartBackups(*fileStore);
+    }
 
     if (desc_.nowMs) {
         // A set wall clock that moves with game time, so a run is the same every time. A frame reads
@@ -164,6 +175,7 @@ void GameSession::StartBackups(engine::SqlitePreferenceStore& store) {
 GameSession::~GameSession() {
     // The game goes first: its requests are dropped with the runtime, then the server ends.
     runtime_.reset();
+    if (runningLock_ >= 0) ::close(runningLock_);
     if (backend_) backend_->Stop();
     backend_.reset();
     if (temporaryBackendDir_) {

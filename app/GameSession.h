@@ -30,6 +30,12 @@ namespace quorbital {
 // The application's name: its data directory is named after it.
 inline constexpr const char* AppName = "quorbital";
 
+// A game running on a data directory holds a shared lock on this file in it for as long as it runs;
+// the save commands, which replace the store under the game's feet, take it exclusively or refuse.
+inline std::string RunningLockPath(const std::string& dataDir) {
+    return dataDir + "/running.lock";
+}
+
 // The folder of the store's backups in a data directory.
 inline std::string BackupFolder(const std::string& dataDir) {
     return dataDir + "/backups";
@@ -88,6 +94,7 @@ private:
     std::string backendUrl_;
     std::string backendDataDir_;
     bool temporaryBackendDir_ = false;
+    int runningLock_ = -1;  // the descriptor holding the shared lock of RunningLockPath, or -1
     int backendPort_ = 0;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<backend::BackendServer> backend_;

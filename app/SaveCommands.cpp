@@ -1,6 +1,11 @@
 #include "app/SaveCommands.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -47,6 +52,28 @@ bool ReadText(const std::string& path, std::string& text, std::string& error) {
     }
     return true;
 }
+
+// Holds the data directory's running lock exclusively for its lifetime: no game runs on the folder
+// meanwhile (one that starts anyway finds the store as the command leaves it).
+class ExclusiveUse {
+public:
+    explicit ExclusiveUse(const std::string& dataDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        fd_ = ::open(RunningLockPath(dataDir).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;  // no lock file at all: nothing to respect
+    }
+    ~ExclusiveUse() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ExclusiveUse(const ExclusiveUse&) = delete;
+    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 engine::SqlitePreferenceStoreDesc StoreDesc(const std::string& dataDir) {
     engine::SqlitePreferenceStoreDesc desc;
@@ -98,6 +125,14 @@ int RunImport(const Options& options) {
         return 1;
     }
     const std::string dataDir = DataDirOf(options);
+    ExclusiveUse use(dataDir);
+    if (!use.Held()) {
+        std::fprintf(stderr,
+                     "quorbital: cannot import %s: the game is running on %s; close it first. Nothing was "
+                     "changed\n",
+                     options.importPath.c_str(), dataDir.c_str());
+        return 1;
+    }
     engine::SqlitePreferenceStore store(StoreDesc(dataDir));
     if (!store.IsPersistent()) {
         std::fprintf(stderr,
@@ -144,6 +179,14 @@ int RunRestore(const Options& options) {
         return 1;
     }
     const engine::StoreBackup chosen = list[static_cast<std::size_t>(options.restoreNumber - 1)];
+    ExclusiveUse use(dataDir);
+    if (!use.Held()) {
+        std::fprintf(stderr,
+                     "quorbital: cannot restore: the game is running on %s; close it first. Nothing was "
+                     "changed\n",
+                     dataDir.c_str());
+        return 1;
+    }
     std::string error;
     std::string storePath;
     {

@@ -181,6 +181,25 @@ TEST_F(SaveCommandsTest, ADamagedExportIsRefusedAndChangesNothing) {
     }
 }
 
+TEST_F(SaveCommandsTest, NothingIsReplacedUnderARunningGame) {
+    const fs::path a = root / "a", file = root / "save.txt";
+    Play(a, 10, {Pref("int", "gamelines", "6")});
+    Play(a, 10);  // a backup to restore
+    ASSERT_EQ(Export(a, file), 0);
+    const std::string before = StoreText(a);
+    {
+        GameSessionDesc desc;
+        desc.dataDir = a.string();
+        desc.runtime.platform = std::make_unique<engine::HeadlessPlatform>(engine::Vector2{1080, 1920});
+        GameSession running(std::move(desc));
+        EXPECT_EQ(Import(a, file), 1);
+        EXPECT_EQ(Restore(a, 1), 1);
+        EXPECT_EQ(Export(a, root / "while-running.txt"), 0) << "reading is harmless";
+    }
+    EXPECT_EQ(StoreText(a), before);
+    EXPECT_EQ(Import(a, file), 0) << "once the game is closed";
+}
+
 TEST_F(SaveCommandsTest, AStartAndEveryIntervalOfPlayMakeABackupAndTheLastSixAreKept) {
     const fs::path a = root / "a";
     Play(a, 10, {Pref("int", "gamelines", "6")});
