@@ -11,7 +11,6 @@
 #include "engine/physics/Camera.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/World.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -44,13 +43,6 @@ bool IsKnownStep(std::int64_t value) {
         if (static_cast<std::int64_t>(step) == value) return true;
     return false;
 }
-
-// The world's destroy listener lives as long as the world; it reaches the manager through the
-// runtime so that it never holds a pointer of its own.
-struct DestroyWatch {
-    bool added = false;
-    engine::World::ListenerToken token;
-};
 
 }  // namespace
 
@@ -163,18 +155,6 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
         return;
     }
 
-    DestroyWatch& watch = Rt().Get<DestroyWatch>();
-    if (!watch.added) {
-        watch.added = true;
-        // A slide's start object may be destroyed (merged away) while the hint still runs; the
-        // layer goes with its scene.
-        watch.token = Rt().GetWorld().AddDestroyListener([](engine::SceneObject* object) {
-            if (!engine::Runtime::HasCurrent()) return;
-            NoviceGuidanceManager* self = engine::Runtime::Current().Find<NoviceGuidanceManager>();
-            if (self) self->OnObjectDestroyed(object);
-        });
-    }
-
     pageTipGo = GameUtils::GetChild("PageTip", guide);
     pageTipShow = GameUtils::GetChild<engine::Text>("Tip", pageTipGo);
     engine::SceneObject* buyGo = GameUtils::GetChild("MoneyBlockBtn", guide);
@@ -198,21 +178,6 @@ void NoviceGuidanceManager::InitUI(engine::Vector2 screenSize, engine::SceneObje
     // taken. Only the face: a step that waits for enough coins waits for a coin change.
     GameModelManager::Instance().RegisterNotMapCanAddBlockCall(
         [this](bool) { RefreshMoneyBlockBtnFace(UserInfo::GetInstance().Coin()); });
-}
-
-void NoviceGuidanceManager::OnObjectDestroyed(engine::SceneObject* object) {
-    if (guideFingerStartTarget == object) guideFingerStartTarget = nullptr;
-    if (guideMaskGo == object) guideMaskGo = nullptr;
-    if (guideUIGo == object) {
-        // The layer went with its scene: nothing is shown or started until a new one is wired.
-        uiReady_ = false;
-        guideUIGo = nullptr;
-        guideFingerGo = guideFingerTrans = nullptr;
-        guideFingerClickAni = nullptr;
-        pageTipGo = nullptr;
-        pageTipShow = nullptr;
-        championsIconTrans = nullptr;
-    }
 }
 
 void NoviceGuidanceManager::UIAdaptPos(engine::SceneObject* target) const {
@@ -263,7 +228,7 @@ std::string_view NoviceGuidanceManager::GetPageTips(NoviceGuidance step) {
 
 void NoviceGuidanceManager::StartGuide() {
     DataInit();
-    if (!isInGuide || !uiReady_) return;
+    if (!isInGuide || !UiReady()) return;
     for (NoviceGuidance step : GuideStepsOrders) {
         if (IsCompleted(step)) continue;
         if (step == NoviceGuidance::Completed) {
@@ -349,7 +314,7 @@ void NoviceGuidanceManager::SetGuide(NoviceGuidance step) {
             if (CoroutineUtils* scheduler = CoroutineUtils::Instance())
                 scheduler->Delay(ClickBlock2Time, std::move(done));
             else
-                Rt().Waits().WaitSeconds(guideUIGo, ClickBlock2Time, std::move(done));
+                Rt().Waits().WaitSeconds(guideUIGo.Get(), ClickBlock2Time, std::move(done));
             break;
         }
         case NoviceGuidance::OpenChampionsRank:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/tutorial/NoviceGuidance.h"
 
@@ -113,7 +114,6 @@ public:
 
 private:
     void DataInit();
-    void OnObjectDestroyed(engine::SceneObject* object);
     bool IsCompleted(NoviceGuidance step) const;
     void OnUserCoinChange(double userCoin);
     void OnCmnMoneyBuyBlockCountChange();
@@ -125,6 +125,9 @@ private:
     engine::Vector2 FirstWaitingBlockPos() const;
     engine::SceneObject* SlideStartFallback() const;
 
+    // Whether the layer is wired and still there (it goes with its scene).
+    bool UiReady() const { return uiReady_ && guideUIGo; }
+
     bool loaded_ = false;
     bool uiReady_ = false;
     NoviceGuidance currentStep_ = NoviceGuidance::None;
@@ -134,18 +137,20 @@ private:
     bool damaged_ = false;
 
     float scaleHeightMultiple = 1;
-    engine::Camera* mainCamera = nullptr;
-    engine::SceneObject* guideUIGo = nullptr;
-    engine::SceneObject* guideMaskGo = nullptr;
-    engine::SceneObject* pageTipGo = nullptr;
-    engine::Text* pageTipShow = nullptr;
+    engine::Handle<engine::Camera> mainCamera;
+    engine::Handle<engine::SceneObject> guideUIGo;
+    engine::Handle<engine::SceneObject> guideMaskGo;
+    engine::Handle<engine::SceneObject> pageTipGo;
+    engine::Handle<engine::Text> pageTipShow;
     std::unique_ptr<GameBaseBtn> moneyBlockBtn;
     std::int32_t moneyBlockCost = 0;
-    engine::SceneObject* championsIconTrans = nullptr;
-    engine::SceneObject* guideFingerGo = nullptr;
-    engine::SceneObject* guideFingerTrans = nullptr;
-    engine::Animation* guideFingerClickAni = nullptr;
-    engine::SceneObject* guideFingerStartTarget = nullptr;
+    engine::Handle<engine::SceneObject> championsIconTrans;
+    engine::Handle<engine::SceneObject> guideFingerGo;
+    engine::Handle<engine::SceneObject> guideFingerTrans;
+    engine::Handle<engine::Animation> guideFingerClickAni;
+    // A slide's start object may be merged away while the hint still runs: the handle is then
+    // empty and the step's own start takes its place.
+    engine::Handle<engine::SceneObject> guideFingerStartTarget;
     engine::Vector2 guideFingerEndPos{};
 
     bool fingerClicking_ = false;

@@ -426,5 +426,19 @@ TEST_F(TutorialTest, DragHintOutlivesItsStartBlock) {
     EXPECT_EQ(OpenStep(), 2);
 }
 
+TEST_F(TutorialTest, LayerGoneWithItsSceneOpensNoStep) {
+    // Once the tutorial layer has been destroyed, a start shows nothing and leaves the main layer as
+    // it is, until a new layer is wired.
+    Boot();
+    ASSERT_EQ(OpenStep(), 1);
+    Runtime().GetWorld().Destroy(Ui("NoviceGuide"));
+    Step(1);
+    game::MainUICtrl::Instance().Show();
+    Guide().StartGuide();
+    Step(1);
+    EXPECT_TRUE(Shown("Main"));
+    EXPECT_EQ(OpenStep(), 1);
+}
+
 }  // namespace
 }  // namespace quorbital
