@@ -2,6 +2,7 @@
 // The block offered for a video after a new merge record, shown on its stand beside the board.
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -11,10 +12,10 @@ namespace game {
 
 class GameModelAdMaxBlockCtrl {
 public:
-    engine::SceneObject* adMaxBlockGo = nullptr;
-    engine::SceneObject* blockParent = nullptr;  // "pos"
+    engine::Handle<engine::SceneObject> adMaxBlockGo;
+    engine::Handle<engine::SceneObject> blockParent;  // "pos"
     engine::Quaternion defultRotation = engine::Quaternion::AngleAxis(-75.0f, {1, 0, 0});
-    engine::SceneObject* blockTarget = nullptr;
+    engine::Handle<engine::SceneObject> blockTarget;
 
     void Init(engine::SceneObject* adMaxBlock);
     // Replaces the displayed block (the previous one is destroyed) and shows the stand.

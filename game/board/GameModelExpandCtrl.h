@@ -3,6 +3,7 @@
 // with that row's price.
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -17,9 +18,9 @@ public:
     static constexpr engine::Vector3 Pos_Count5{-0.015f, 1.372f, -0.08f};
     static constexpr engine::Vector3 Pos_Count6{-0.015f, 1.567f, -0.08f};
 
-    engine::SceneObject* expandGo = nullptr;
-    engine::SceneObject* explandTrans = nullptr;
-    engine::Text* costShowText = nullptr;
+    engine::Handle<engine::SceneObject> expandGo;
+    engine::Handle<engine::SceneObject> explandTrans;
+    engine::Handle<engine::Text> costShowText;
 
     void Init(engine::SceneObject* sign);
     // unlockCount is the highest open row.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/board/BoardOccupancy.h"
 #include "game/board/EarningSearch.h"
@@ -50,14 +51,14 @@ public:
     // One-shot: called the first time after it is set that at least one block earns, then cleared.
     Listener OnEnableMoneyCall;
 
-    engine::SceneObject* modelGo = nullptr;
-    engine::SceneObject* templateParent = nullptr;
-    engine::SceneObject* mapLine_6 = nullptr;
-    engine::SceneObject* mapLine_7 = nullptr;
-    engine::SceneObject* blockParent = nullptr;
-    engine::SceneObject* blockNotMapParent = nullptr;
+    engine::Handle<engine::SceneObject> modelGo;
+    engine::Handle<engine::SceneObject> templateParent;
+    engine::Handle<engine::SceneObject> mapLine_6;
+    engine::Handle<engine::SceneObject> mapLine_7;
+    engine::Handle<engine::SceneObject> blockParent;
+    engine::Handle<engine::SceneObject> blockNotMapParent;
     std::array<engine::Vector3, 3> blockNotMapLocalPos{};
-    std::array<engine::SceneObject*, 3> blockNotMapEffects{};
+    std::array<engine::Handle<engine::SceneObject>, 3> blockNotMapEffects{};
     std::array<bool, 3> blockNotMapEffectsShowing{};
     std::vector<std::string> NotInMapPosNames;
 
@@ -72,14 +73,14 @@ public:
     std::vector<engine::Vector2> MapTotalPos;
     std::vector<BlockInfo*> blockInfoOnMap;
 
-    engine::SceneObject* enableMoneyBlocksParent = nullptr;
+    engine::Handle<engine::SceneObject> enableMoneyBlocksParent;
     std::vector<BlockInfo*> mapEnableMoneyBlocks;
     float moreIncomeValue = 0;
     std::array<int, 8> blockOnMapLineCount{};
     std::vector<int> multiplesEnable;
 
     std::array<int, 3> notMapBlockKeys{-1, -1, -1};
-    std::array<engine::SceneObject*, 3> notMapGos{};
+    std::array<engine::Handle<engine::SceneObject>, 3> notMapGos{};
     std::vector<BoolListener> NotMapCanAddBlockCall;
 
     static GameModelManager& Instance();

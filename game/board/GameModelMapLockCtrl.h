@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -13,9 +15,9 @@ namespace game {
 
 class GameModelMapLockCtrl {
 public:
-    engine::SceneObject* lockParent = nullptr;
+    engine::Handle<engine::SceneObject> lockParent;
     // Lock key -> the child of "map_lock" named by it, in the locks' table order.
-    std::vector<std::pair<std::string, engine::SceneObject*>> lockMapObj;
+    std::vector<std::pair<std::string, engine::Handle<engine::SceneObject>>> lockMapObj;
 
     void Init(engine::SceneObject* lockParent);
     void SetMapLock(const std::vector<std::string>& unlocksKey);

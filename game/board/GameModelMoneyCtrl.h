@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -28,9 +29,9 @@ public:
     // Frames between reaching a full pile and emptying it.
     static constexpr int CLEAR_DELAY_FRAMES = 10;
 
-    engine::SceneObject* moneyTemplate = nullptr;
-    engine::SceneObject* showParent = nullptr;
-    engine::SceneObject* poolParent = nullptr;
+    engine::Handle<engine::SceneObject> moneyTemplate;
+    engine::Handle<engine::SceneObject> showParent;
+    engine::Handle<engine::SceneObject> poolParent;
     std::vector<engine::SceneObject*> poolGos;
     std::vector<engine::SceneObject*> usingMoneyTrans;
     int nowMoneyCount = 0;

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "engine/scene/Handle.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -16,12 +18,12 @@ public:
     static constexpr const char* KEY_Off = "off";
     static constexpr const char* KEY_Prefix = "multiple_";
 
-    engine::SceneObject* cmnParent = nullptr;
-    engine::SceneObject* enableParent = nullptr;
+    engine::Handle<engine::SceneObject> cmnParent;
+    engine::Handle<engine::SceneObject> enableParent;
     int MAX = 8;
-    std::array<engine::SceneObject*, 8> multipleGos{};
-    std::array<engine::SceneObject*, 8> multipleOns{};
-    std::array<engine::SceneObject*, 8> multipleOffs{};
+    std::array<engine::Handle<engine::SceneObject>, 8> multipleGos{};
+    std::array<engine::Handle<engine::SceneObject>, 8> multipleOns{};
+    std::array<engine::Handle<engine::SceneObject>, 8> multipleOffs{};
 
     void Init(engine::SceneObject* cmnParent, engine::SceneObject* enableParent);
     // An idx outside 0 … 7 is ignored by all three.

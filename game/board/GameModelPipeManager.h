@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 class SceneObject;
@@ -19,11 +20,11 @@ class GameModelPipeManager {
 public:
     static constexpr const char* kTemplatePath = "/model_pipe";
 
-    engine::SceneObject* pipeTemplate = nullptr;
+    engine::Handle<engine::SceneObject> pipeTemplate;
     engine::Vector3 pipePosition{};
     engine::Quaternion pipeRotation{};
     engine::Vector3 pipeScale{1, 1, 1};
-    engine::SceneObject* pipePoolsParent = nullptr;
+    engine::Handle<engine::SceneObject> pipePoolsParent;
     std::vector<engine::SceneObject*> pipePools;
 
     static GameModelPipeManager& Instance();

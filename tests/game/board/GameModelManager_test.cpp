@@ -166,6 +166,25 @@ TEST_F(BoardModelTest, WaitingBlocksCanBeMadeImpossibleToPickUpAndPossibleAgain)
     EXPECT_EQ(enabledColliders(), 5);
 }
 
+TEST_F(BoardModelTest, ABoardDestroyedWithItsSceneLeavesTheModelHoldingNothing) {
+    // The model outlives its scene: once the board's objects are freed it holds none of them, and
+    // the calls that reach the scene find nothing to touch.
+    Board().ClickNotMoneyAddBlock(1);
+    ASSERT_NE(Board().notMapGos[0], nullptr);
+    World().Destroy(model);
+    runtime.Step();
+    EXPECT_EQ(Board().BoardObject(), nullptr);
+    EXPECT_EQ(Board().WaitingSlotsObject(), nullptr);
+    EXPECT_EQ(Board().notMapGos[0], nullptr);
+    EXPECT_EQ(Board().adMaxBlockCtrl.adMaxBlockGo, nullptr);
+    Board().SetGameLine(6, false);
+    Board().PlayNotMapEffect(1);
+    Board().RemoveNotMapBlock(0, true, false);
+    Board().adMaxBlockCtrl.Hide();
+    runtime.Step();
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(BoardModelTest, TheBoardIsSavedAfterEveryCheckedPlacementInArrivalOrder) {
     Place(16, 2, 0);
     Place(1, 0, 1);
