@@ -170,10 +170,14 @@ void FirebaseMessaging::ScanInbox() {
         ++refused_;
         fs::path damaged = inbox / "damaged";
         fs::create_directories(damaged, error);
-        fs::rename(file, damaged / file.filename(), error);
+        // A file of the same name refused earlier stays: this one takes the next free "NAME.N".
+        fs::path target = damaged / file.filename();
+        for (int n = 1; fs::exists(target, error) && n < 10000; ++n)
+            target = damaged / (file.filename().string() + "." + std::to_string(n));
+        fs::rename(file, target, error);
         if (error) fs::remove(file, error);
         engine::Log::Warning("push inbox: " + file.filename().string() +
-                             " is not a push message; moved to inbox/damaged/");
+                             " is not a push message; moved to inbox/damaged/" + target.filename().string());
     }
 }
 

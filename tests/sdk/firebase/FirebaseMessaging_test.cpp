@@ -108,11 +108,23 @@ TEST_F(FirebaseMessagingTest, InboxFilesAreReadOnceInNameOrderAndDamagedOnesMove
         Drop("h.json", R"({"body":"later"})");
         runtime.StepFrames(60);
         EXPECT_EQ(heard.back(), "|later") << "a file dropped while the game runs arrives within a second";
+
+        Drop("e.json", "damaged again");
+        runtime.StepFrames(60);
+        std::ifstream earlier(dir / "inbox" / "damaged" / "e.json"),
+            later(dir / "inbox" / "damaged" / "e.json.1");
+        std::string earlierText, laterText;
+        std::getline(earlier, earlierText);
+        std::getline(later, laterText);
+        EXPECT_EQ(earlierText, "not json") << "a refused file of a name refused before keeps the first one";
+        EXPECT_EQ(laterText, "damaged again");
     }
     engine::Log::SetSink(previous);
-    EXPECT_EQ(warnings, (Strings{"push inbox: d.json is not a push message; moved to inbox/damaged/",
-                                 "push inbox: e.json is not a push message; moved to inbox/damaged/",
-                                 "push inbox: f.json is not a push message; moved to inbox/damaged/"}));
+    EXPECT_EQ(warnings,
+              (Strings{"push inbox: d.json is not a push message; moved to inbox/damaged/d.json",
+                       "push inbox: e.json is not a push message; moved to inbox/damaged/e.json",
+                       "push inbox: f.json is not a push message; moved to inbox/damaged/f.json",
+                       "push inbox: e.json is not a push message; moved to inbox/damaged/e.json.1"}));
 }
 
 TEST_F(FirebaseMessagingTest, ScenarioMessagesWaitForMessagingToStartWithinABound) {
