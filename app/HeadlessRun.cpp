@@ -52,7 +52,11 @@ std::string BoardPicture() {
         out += y == 0 ? "| <- inlet\n" : "|\n";
     }
     out += "   column  6    5    4    3    2    1    0\n";
-    std::snprintf(line, sizeof line, "  waiting slots: %d %d %d; earning blocks: %zu; multiplier %.1f\n",
+    out +=
+        "  (a number: a block's value, at its first cell; #: the block's other cells; .: an empty open "
+        "cell)\n";
+    std::snprintf(line, sizeof line,
+                  "  waiting slots (-1: empty): %d %d %d; earning blocks: %zu; multiplier %.1f\n",
                   model.WaitingSlotValues()[0], model.WaitingSlotValues()[1], model.WaitingSlotValues()[2],
                   model.EarningBlocks().size(), model.totalMultiple());
     out += line;
