@@ -56,12 +56,12 @@ void EarningSearchFullBoard(benchmark::State& state) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 7; ++x) b.Place(1, x, y);
     b.board->CheckMapState();
-    if (b.board->mapEnableMoneyBlocks.size() != 56) std::abort();
+    if (b.board->EarningBlocks().size() != 56) std::abort();
     for (auto _ : state) {
         b.board->SetEnableMoneyBlock();
-        benchmark::DoNotOptimize(b.board->mapEnableMoneyBlocks.data());
+        benchmark::DoNotOptimize(b.board->EarningBlocks().data());
     }
-    state.counters["earning"] = static_cast<double>(b.board->mapEnableMoneyBlocks.size());
+    state.counters["earning"] = static_cast<double>(b.board->EarningBlocks().size());
 }
 BENCHMARK(EarningSearchFullBoard);
 
@@ -84,7 +84,7 @@ void TapWith30EarningBlocks(benchmark::State& state) {
     for (int y = 0; y < 8 && placed < 30; ++y)
         for (int x = 0; x < 7 && placed < 30; ++x, ++placed) b.Place(1, x, y);
     b.board->CheckMapState();
-    if (b.board->mapEnableMoneyBlocks.size() != 30) std::abort();
+    if (b.board->EarningBlocks().size() != 30) std::abort();
     bool pressDone = false;
     // Warm up: enough taps to fill and clear the coin pile twice and grow every pool.
     for (int i = 0; i < 20; ++i) TapToTheEnd(b, pressDone);

@@ -59,7 +59,7 @@ void RunGame(benchmark::State& state, bool robotFinger) {
     state.counters["allocs_per_frame"] = benchmark::Counter(
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
     state.counters["earning_blocks"] =
-        static_cast<double>(game::GameModelManager::Instance().mapEnableMoneyBlocks.size());
+        static_cast<double>(game::GameModelManager::Instance().EarningBlocks().size());
     // Game seconds per real second: each frame is 1/60 s of game time.
     state.counters["x_real_time"] =
         benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
@@ -92,7 +92,7 @@ void RunStart(benchmark::State& state, const std::string& dir) {
         if (seconds > slowest) slowest = seconds;
         state.SetIterationTime(seconds);
         state.counters["blocks_placed"] =
-            static_cast<double>(game::GameModelManager::Instance().blockInfoOnMap.size());
+            static_cast<double>(game::GameModelManager::Instance().BoardBlocks().size());
     }
     state.counters["store_MB"] = static_cast<double>(fileBytes) / 1e6;
     state.counters["slowest_s"] = slowest;

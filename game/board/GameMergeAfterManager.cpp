@@ -34,7 +34,7 @@ void GameMergeAfterManager::CheckGameShowAdMax() {
     BoardHooks::Get().SetAdMaxBlockMark(v != -1);
     GameModelManager& board = GameModelManager::Instance();
     if (v == -1)
-        board.adMaxBlockCtrl.Hide();
+        board.AdMaxBlockCtrl().Hide();
     else
         board.SetAdMaxBlock(v);
 }

@@ -51,38 +51,6 @@ public:
     // One-shot: called the first time after it is set that at least one block earns, then cleared.
     Listener OnEnableMoneyCall;
 
-    engine::Handle<engine::SceneObject> modelGo;
-    engine::Handle<engine::SceneObject> templateParent;
-    engine::Handle<engine::SceneObject> mapLine_6;
-    engine::Handle<engine::SceneObject> mapLine_7;
-    engine::Handle<engine::SceneObject> blockParent;
-    engine::Handle<engine::SceneObject> blockNotMapParent;
-    std::array<engine::Vector3, 3> blockNotMapLocalPos{};
-    std::array<engine::Handle<engine::SceneObject>, 3> blockNotMapEffects{};
-    std::array<bool, 3> blockNotMapEffectsShowing{};
-    std::vector<std::string> NotInMapPosNames;
-
-    GameModelMultipleCtrl multipleCtrl;
-    GameModelExpandCtrl expandCtrl;
-    GameModelMoneyCtrl moneyCtrl;
-    GameModelSlotsCtrl slotsCtrl;
-    GameModelMapLockCtrl mapLockCtrl;
-    GameModelAdMaxBlockCtrl adMaxBlockCtrl;
-
-    int nowGameLine = 5;
-    std::vector<engine::Vector2> MapTotalPos;
-    std::vector<BlockInfo*> blockInfoOnMap;
-
-    engine::Handle<engine::SceneObject> enableMoneyBlocksParent;
-    std::vector<BlockInfo*> mapEnableMoneyBlocks;
-    float moreIncomeValue = 0;
-    std::array<int, 8> blockOnMapLineCount{};
-    std::vector<int> multiplesEnable;
-
-    std::array<int, 3> notMapBlockKeys{-1, -1, -1};
-    std::array<engine::Handle<engine::SceneObject>, 3> notMapGos{};
-    std::vector<BoolListener> NotMapCanAddBlockCall;
-
     static GameModelManager& Instance();
 
     GameModelManager();
@@ -101,6 +69,21 @@ public:
     // The board's root object and its waiting slots' parent; null before set-up.
     engine::SceneObject* BoardObject() const { return modelGo; }
     engine::SceneObject* WaitingSlotsObject() const { return blockNotMapParent; }
+    // The blocks in the waiting slots, by slot (empty where none waits), and the slots' local
+    // positions under WaitingSlotsObject().
+    const std::array<engine::Handle<engine::SceneObject>, 3>& WaitingBlocks() const { return notMapGos; }
+    const std::array<engine::Vector3, 3>& WaitingSlotPositions() const { return blockNotMapLocalPos; }
+    // The container of the board's blocks, and of those that earn.
+    engine::SceneObject* BlocksObject() const { return blockParent; }
+    engine::SceneObject* EarningBlocksObject() const { return enableMoneyBlocksParent; }
+    // The rows whose every cell is covered, lowest first: each lights its multiplier.
+    const std::vector<int>& FullRows() const { return multiplesEnable; }
+    // The board's parts.
+    GameModelMultipleCtrl& MultipleCtrl() { return multipleCtrl; }
+    GameModelExpandCtrl& ExpandCtrl() { return expandCtrl; }
+    GameModelMoneyCtrl& MoneyCtrl() { return moneyCtrl; }
+    const GameModelSlotsCtrl& SlotsCtrl() const { return slotsCtrl; }
+    GameModelAdMaxBlockCtrl& AdMaxBlockCtrl() { return adMaxBlockCtrl; }
     // A cell's centre in the board's frame.
     engine::Vector3 CellPosition(engine::Vector2 cell) const { return slotsCtrl.GetRealPos(cell); }
 
@@ -182,6 +165,38 @@ private:
     bool IsOpen(engine::Vector2 cell) const { return Contains(MapTotalPos, cell); }
     void OnPressDown();
     void OnPressUp();
+
+    engine::Handle<engine::SceneObject> modelGo;
+    engine::Handle<engine::SceneObject> templateParent;
+    engine::Handle<engine::SceneObject> mapLine_6;
+    engine::Handle<engine::SceneObject> mapLine_7;
+    engine::Handle<engine::SceneObject> blockParent;
+    engine::Handle<engine::SceneObject> blockNotMapParent;
+    std::array<engine::Vector3, 3> blockNotMapLocalPos{};
+    std::array<engine::Handle<engine::SceneObject>, 3> blockNotMapEffects{};
+    std::array<bool, 3> blockNotMapEffectsShowing{};
+    std::vector<std::string> NotInMapPosNames;
+
+    GameModelMultipleCtrl multipleCtrl;
+    GameModelExpandCtrl expandCtrl;
+    GameModelMoneyCtrl moneyCtrl;
+    GameModelSlotsCtrl slotsCtrl;
+    GameModelMapLockCtrl mapLockCtrl;
+    GameModelAdMaxBlockCtrl adMaxBlockCtrl;
+
+    int nowGameLine = 5;
+    std::vector<engine::Vector2> MapTotalPos;
+    std::vector<BlockInfo*> blockInfoOnMap;
+
+    engine::Handle<engine::SceneObject> enableMoneyBlocksParent;
+    std::vector<BlockInfo*> mapEnableMoneyBlocks;
+    float moreIncomeValue = 0;
+    std::array<int, 8> blockOnMapLineCount{};
+    std::vector<int> multiplesEnable;
+
+    std::array<int, 3> notMapBlockKeys{-1, -1, -1};
+    std::array<engine::Handle<engine::SceneObject>, 3> notMapGos{};
+    std::vector<BoolListener> NotMapCanAddBlockCall;
 
     BoardOccupancy occupancy_;
     EarningSearch earningSearch_;

@@ -404,8 +404,8 @@ engine::Vector2 NoviceGuidanceManager::FirstWaitingBlockPos() const {
     GameModelManager& model = GameModelManager::Instance();
     if (engine::SceneObject* block = model.GetNotInMapFirstTarget()) return GetScreenPos(block->Position());
     // No block waits yet (one may still be bought): point at the first slot.
-    if (engine::SceneObject* slots = model.blockNotMapParent)
-        return GetScreenPos(slots->TransformPoint(model.blockNotMapLocalPos[0]));
+    if (engine::SceneObject* slots = model.WaitingSlotsObject())
+        return GetScreenPos(slots->TransformPoint(model.WaitingSlotPositions()[0]));
     return {};
 }
 

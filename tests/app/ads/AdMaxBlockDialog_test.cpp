@@ -34,7 +34,7 @@ protected:
         return shown;
     }
     bool StandShows() {
-        game::GameModelAdMaxBlockCtrl& stand = Model().adMaxBlockCtrl;
+        game::GameModelAdMaxBlockCtrl& stand = Model().AdMaxBlockCtrl();
         return stand.adMaxBlockGo && stand.adMaxBlockGo->ActiveSelf() && stand.blockTarget;
     }
     bool MarkShows() {

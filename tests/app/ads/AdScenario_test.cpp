@@ -16,7 +16,7 @@ protected:
         return d && d->ActiveInHierarchy();
     }
     bool StandShows() {
-        engine::SceneObject* stand = Model().adMaxBlockCtrl.adMaxBlockGo;
+        engine::SceneObject* stand = Model().AdMaxBlockCtrl().adMaxBlockGo;
         return stand && stand->ActiveSelf();
     }
 };

@@ -55,7 +55,7 @@ protected:
     game::GameModelManager& Model() { return game::GameModelManager::Instance(); }
     game::UserInfo& User() { return game::UserInfo::GetInstance(); }
     game::MyTest& Driver() { return *game::MyTest::Instance(); }
-    std::array<int, 3> Slots() { return Model().notMapBlockKeys; }
+    std::array<int, 3> Slots() { return Model().WaitingSlotValues(); }
 
     // The window in pixels, and the saved state to start from (a fresh memory store when empty).
     engine::Vector2 screenSize{1080, 1920};

@@ -27,8 +27,8 @@ TEST_F(GamePlayTest, TapUnderLongPressPaysOnceAndMovesNothing) {
     float coins = User().Coin();
     Play("press cell 0 0\nwait 10\nrelease\nwait 90\n");
     EXPECT_FLOAT_EQ(User().Coin(), coins + 1) << "one payout of the value-1 block";
-    ASSERT_EQ(Model().blockInfoOnMap.size(), 1u);
-    EXPECT_EQ(Model().blockInfoOnMap[0]->mapPos, (engine::Vector2{0, 0}));
+    ASSERT_EQ(Model().BoardBlocks().size(), 1u);
+    EXPECT_EQ(Model().BoardBlocks()[0]->mapPos, (engine::Vector2{0, 0}));
     EXPECT_EQ(Slots(), (std::array<int, 3>{4, -1, -1}));
 }
 
@@ -54,7 +54,7 @@ TEST_F(GamePlayTest, DragFromBoardToEqualWaitingBlockMergesAndSaves) {
     game::GameMergeAfterManager::Instance().OnMergeBlockCall = [&] { ++merges; };
     Play("drag cell 2 0 slot 1\n");
     EXPECT_EQ(Slots(), (std::array<int, 3>{-1, 8, -1}));
-    EXPECT_TRUE(Model().blockInfoOnMap.empty());
+    EXPECT_TRUE(Model().BoardBlocks().empty());
     EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_NotMapBlocksKey), "[-1,8,-1]");
     EXPECT_EQ(Runtime().Store().GetString(game::KeysHelper::KEY_MapBlocksKey), "[]")
         << "the board is saved too";
@@ -71,9 +71,9 @@ TEST_F(GamePlayTest, TopValueNeverMerges) {
 TEST_F(GamePlayTest, DragFromSlotToOpenCellPlacesAndEarns) {
     Boot("pref text notmapblockskey [2,-1,-1]\n");
     Play("drag slot 0 cell 0 0\n");
-    ASSERT_EQ(Model().blockInfoOnMap.size(), 1u);
-    EXPECT_EQ(Model().blockInfoOnMap[0]->mapPos, (engine::Vector2{0, 0}));
-    EXPECT_EQ(Model().mapEnableMoneyBlocks.size(), 1u);
+    ASSERT_EQ(Model().BoardBlocks().size(), 1u);
+    EXPECT_EQ(Model().BoardBlocks()[0]->mapPos, (engine::Vector2{0, 0}));
+    EXPECT_EQ(Model().EarningBlocks().size(), 1u);
     EXPECT_EQ(Slots()[0], -1);
 }
 
@@ -111,7 +111,7 @@ TEST_F(GamePlayTest, ExpansionClickNeedsARowToBuyAndTheCoins) {
             Play("tap screen " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nwait 2\n");
         }
         EXPECT_EQ(User().GameLine(), c.lineAfter) << c.prefs;
-        EXPECT_EQ(Model().nowGameLine, c.lineAfter) << c.prefs;
+        EXPECT_EQ(Model().TopRow(), c.lineAfter) << c.prefs;
         session.reset();
     }
 }

@@ -37,7 +37,7 @@ class SavedBoardTest : public GamePlayTest {
 protected:
     std::vector<Block> Placed() {
         std::vector<Block> out;
-        for (const game::BlockInfo* b : Model().blockInfoOnMap)
+        for (const game::BlockInfo* b : Model().BoardBlocks())
             out.emplace_back(b->blockValue, static_cast<int>(b->mapPos.x), static_cast<int>(b->mapPos.y));
         return out;
     }

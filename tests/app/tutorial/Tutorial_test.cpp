@@ -168,8 +168,8 @@ TEST_F(TutorialTest, NewPlayerIsLedThroughEveryStepAndNeverAgain) {
     EXPECT_FALSE(Guide().FingerTapping());
     EXPECT_EQ(DumpedTutorial(), (nlohmann::json{{"step", 20}, {"inGuide", true}}));
     // What the steps left behind: the merged block earning on the inlet, three blocks bought.
-    EXPECT_EQ(Model().blockInfoOnMap.size(), 1u);
-    EXPECT_EQ(Model().mapEnableMoneyBlocks.size(), 1u);
+    EXPECT_EQ(Model().BoardBlocks().size(), 1u);
+    EXPECT_EQ(Model().EarningBlocks().size(), 1u);
     EXPECT_EQ(User().CmnCoinBuyBlockCount(), 2);
 
     Restart("wait 5");
@@ -272,8 +272,8 @@ TEST_F(TutorialTest, LeaderboardStepWaitsForTheLeaderboardData) {
     EXPECT_EQ(OpenStep(), 8);
     // The mask takes the board's presses: the block cannot be dragged away.
     Play("drag cell 0 0 cell 3 0\nwait 10");
-    ASSERT_EQ(Model().blockInfoOnMap.size(), 1u);
-    EXPECT_EQ(Model().blockInfoOnMap[0]->mapPos, (engine::Vector2{0, 0}));
+    ASSERT_EQ(Model().BoardBlocks().size(), 1u);
+    EXPECT_EQ(Model().BoardBlocks()[0]->mapPos, (engine::Vector2{0, 0}));
 
     RankDataArrives();
     EXPECT_EQ(OpenStep(), 8);
@@ -298,7 +298,7 @@ TEST_F(TutorialTest, LeavingDuringTheMergeStepResumesThere) {
     // The waiting block cannot be picked up: it stays where it is.
     Play("drag slot 0 cell 3 0\nwait 5");
     EXPECT_EQ(Slots(), (std::array<int, 3>{1, -1, -1}));
-    EXPECT_EQ(Model().blockInfoOnMap.size(), 1u);
+    EXPECT_EQ(Model().BoardBlocks().size(), 1u);
     // Nor can one bought during the step.
     Play("tap ui NoviceGuide/MoneyBlockBtn\nwait 5\ndrag slot 1 cell 3 0\nwait 5");
     EXPECT_EQ(Slots(), (std::array<int, 3>{1, 1, -1}));

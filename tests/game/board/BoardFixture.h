@@ -100,7 +100,7 @@ protected:
 
     std::vector<Placed> Earning() {
         std::vector<Placed> out;
-        for (BlockInfo* b : Board().mapEnableMoneyBlocks)
+        for (BlockInfo* b : Board().EarningBlocks())
             out.emplace_back(b->blockValue, static_cast<int>(b->mapPos.x), static_cast<int>(b->mapPos.y));
         return out;
     }

@@ -33,7 +33,7 @@ protected:
     // The blocks linked to the block on (0, 0) by shared cell edges, found by a breadth-first walk.
     std::set<const BlockInfo*> FloodFill() {
         std::map<Cell, const BlockInfo*> owner;
-        for (const BlockInfo* b : Board().blockInfoOnMap)
+        for (const BlockInfo* b : Board().BoardBlocks())
             for (Cell c : CellsOf(b)) owner[c] = b;
         std::set<const BlockInfo*> reached;
         auto root = owner.find({0, 0});
@@ -55,7 +55,7 @@ protected:
     void CheckInvariants(const std::string& step) {
         SCOPED_TRACE(step);
         std::set<Cell> open;
-        for (Vector2 c : Board().MapTotalPos) open.insert(Of(c));
+        for (Vector2 c : Board().OpenCells()) open.insert(Of(c));
         std::multiset<Cell> covered;
         for (Vector2 c : Board().CoveredCells()) covered.insert(Of(c));
         for (Cell c : covered) {
@@ -64,29 +64,28 @@ protected:
         }
         // Every block's cells are exactly what is covered (no block is moving here).
         std::multiset<Cell> fromBlocks;
-        for (const BlockInfo* b : Board().blockInfoOnMap)
+        for (const BlockInfo* b : Board().BoardBlocks())
             for (Cell c : CellsOf(b)) fromBlocks.insert(c);
         EXPECT_EQ(fromBlocks, covered);
         // The saved board is the board, in arrival order.
         const auto& keys = User().MapBlocksKey();
         const auto& xs = User().MapBlocksPos_X();
         const auto& ys = User().MapBlocksPos_Y();
-        ASSERT_EQ(keys.size(), Board().blockInfoOnMap.size());
+        ASSERT_EQ(keys.size(), Board().BoardBlocks().size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const BlockInfo* b = Board().blockInfoOnMap[i];
+            const BlockInfo* b = Board().BoardBlocks()[i];
             EXPECT_EQ(keys[i], b->blockValue);
             EXPECT_EQ((Cell{xs[i], ys[i]}), Of(b->mapPos));
         }
         // The slots' saved values are the slots.
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(User().NotMapBlocksKey()[i], Board().notMapBlockKeys[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(User().NotMapBlocksKey()[i], Board().WaitingSlotValues()[i]);
         // Earning blocks: the flood fill, each once, in the lit container.
-        std::set<const BlockInfo*> earning(Board().mapEnableMoneyBlocks.begin(),
-                                           Board().mapEnableMoneyBlocks.end());
-        EXPECT_EQ(earning.size(), Board().mapEnableMoneyBlocks.size());
+        std::set<const BlockInfo*> earning(Board().EarningBlocks().begin(), Board().EarningBlocks().end());
+        EXPECT_EQ(earning.size(), Board().EarningBlocks().size());
         EXPECT_EQ(earning, FloodFill());
-        for (const BlockInfo* b : Board().blockInfoOnMap)
+        for (const BlockInfo* b : Board().BoardBlocks())
             EXPECT_EQ(b->Owner()->Parent(),
-                      earning.count(b) ? Board().enableMoneyBlocksParent : Board().blockParent);
+                      earning.count(b) ? Board().EarningBlocksObject() : Board().BlocksObject());
         // The multiplier is the sum over full rows.
         std::map<int, int> rows;
         for (Cell c : covered) ++rows[c.second];
@@ -118,13 +117,13 @@ TEST_F(BoardPropertyTest, RandomPlacementsRemovalsAndMergesKeepTheBookkeepingCon
         } else if (action < 8) {
             // Clear a waiting slot, its block destroyed.
             int slot = pick(3);
-            if (!Board().notMapGos[slot]) continue;
+            if (!Board().WaitingBlocks()[slot]) continue;
             Board().RemoveNotMapBlock(slot, true, true);
             what = "clear slot " + std::to_string(slot);
         } else if (action < 16) {
             // Take a block off the board for good.
-            if (Board().blockInfoOnMap.empty()) continue;
-            BlockInfo* b = Board().blockInfoOnMap[pick(static_cast<int>(Board().blockInfoOnMap.size()))];
+            if (Board().BoardBlocks().empty()) continue;
+            BlockInfo* b = Board().BoardBlocks()[pick(static_cast<int>(Board().BoardBlocks().size()))];
             what = "remove " + std::to_string(b->blockValue);
             Lift(b);
             World().Destroy(b->Owner());
@@ -137,12 +136,12 @@ TEST_F(BoardPropertyTest, RandomPlacementsRemovalsAndMergesKeepTheBookkeepingCon
         } else if (action < 65) {
             // Drag a waiting block onto a free place of the board, or back when there is none.
             int slot = pick(3);
-            engine::SceneObject* go = Board().notMapGos[slot];
+            engine::SceneObject* go = Board().WaitingBlocks()[slot];
             if (!go) continue;
-            int value = Board().notMapBlockKeys[slot];
+            int value = Board().WaitingSlotValues()[slot];
             Board().RemoveNotMapBlock(slot, false, false);
             std::vector<Vector2> fits;
-            for (Vector2 c : Board().MapTotalPos)
+            for (Vector2 c : Board().OpenCells())
                 if (Board().CanPlace(value, c)) fits.push_back(c);
             if (fits.empty()) {
                 Board().SetNotMapBlock(value, go, slot, 0, nullptr, true);
@@ -154,12 +153,12 @@ TEST_F(BoardPropertyTest, RandomPlacementsRemovalsAndMergesKeepTheBookkeepingCon
             }
         } else if (action < 85) {
             // Lift a board block and drop it somewhere it fits (its own cells count as free).
-            if (Board().blockInfoOnMap.empty()) continue;
-            BlockInfo* b = Board().blockInfoOnMap[pick(static_cast<int>(Board().blockInfoOnMap.size()))];
+            if (Board().BoardBlocks().empty()) continue;
+            BlockInfo* b = Board().BoardBlocks()[pick(static_cast<int>(Board().BoardBlocks().size()))];
             Vector2 from = b->mapPos;
             Lift(b);
             std::vector<Vector2> fits;
-            for (Vector2 c : Board().MapTotalPos)
+            for (Vector2 c : Board().OpenCells())
                 if (Board().CanPlace(b->blockValue, c)) fits.push_back(c);
             ASSERT_FALSE(fits.empty());  // at least where it was
             Vector2 at = fits[pick(static_cast<int>(fits.size()))];
@@ -169,11 +168,12 @@ TEST_F(BoardPropertyTest, RandomPlacementsRemovalsAndMergesKeepTheBookkeepingCon
                    std::to_string(int(from.y));
         } else {
             // Merge a board block into a slot holding the same value.
-            if (Board().blockInfoOnMap.empty()) continue;
-            BlockInfo* b = Board().blockInfoOnMap[pick(static_cast<int>(Board().blockInfoOnMap.size()))];
+            if (Board().BoardBlocks().empty()) continue;
+            BlockInfo* b = Board().BoardBlocks()[pick(static_cast<int>(Board().BoardBlocks().size()))];
             int slot = -1;
             for (int i = 0; i < 3; ++i)
-                if (Board().notMapBlockKeys[i] == b->blockValue && b->blockValue < GameZone::BLOCK_VALUE_MAX)
+                if (Board().WaitingSlotValues()[i] == b->blockValue &&
+                    b->blockValue < GameZone::BLOCK_VALUE_MAX)
                     slot = i;
             if (slot < 0) continue;
             int value = b->blockValue;

@@ -39,16 +39,16 @@ TEST_F(BoardSceneTest, EveryCellIsRecordedWithItsColliderCentre) {
             EXPECT_NE(collider->GetComponent<engine::BoxCollider>(), nullptr);
             EXPECT_EQ(GameZone::slotsNameToMapPos()[name], (Vector2{float(x), float(y)}));
             // Cell pitch 0.195 from (-0.6, 0.202) in the board's frame (docs/board.md).
-            EXPECT_TRUE(Near(Board().slotsCtrl.GetRealPos({float(x), float(y)}),
+            EXPECT_TRUE(Near(Board().SlotsCtrl().GetRealPos({float(x), float(y)}),
                              {-0.6f + 0.195f * x, 0.202f + 0.195f * y, 0}))
                 << name;
         }
-    EXPECT_EQ(Board().slotsCtrl.GetRealPos({7, 0}), (Vector3{0, 0, 0}));
-    EXPECT_EQ(Board().slotsCtrl.GetRealPos({-1, 3}), (Vector3{0, 0, 0}));
+    EXPECT_EQ(Board().SlotsCtrl().GetRealPos({7, 0}), (Vector3{0, 0, 0}));
+    EXPECT_EQ(Board().SlotsCtrl().GetRealPos({-1, 3}), (Vector3{0, 0, 0}));
 }
 
 TEST_F(BoardSceneTest, RowsRunAwayFromTheCameraAndColumnsToTheScreensLeft) {
-    Vector3 c00 = Board().slotsCtrl.GetZeroPosition();
+    Vector3 c00 = Board().SlotsCtrl().GetZeroPosition();
     EXPECT_TRUE(Near(c00, {0.6f, 0, 0.202f}));
     EXPECT_TRUE(Near(Find("/model_game/KeyboardSlots/0_1")->Position() - c00, {0, 0, 0.195f}));
     EXPECT_TRUE(Near(Find("/model_game/KeyboardSlots/1_0")->Position() - c00, {-0.195f, 0, 0}));
@@ -102,8 +102,8 @@ TEST_F(BoardSceneTest, ADownwardRayFromADraggedBlocksBaseFindsTheCellUnderIt) {
     // slot layers.
     Unlock("Lock_4");
     const std::uint32_t mask = GameZone::LayerMask_KeyboardSlot | GameZone::LayerMask_NotInMapKeyboardSlot;
-    for (Vector2 cell : Board().MapTotalPos) {
-        Vector3 centre = Board().slotsCtrl.SlotGo(cell)->Position();
+    for (Vector2 cell : Board().OpenCells()) {
+        Vector3 centre = Board().SlotsCtrl().SlotGo(cell)->Position();
         engine::RaycastHit hit;
         ASSERT_TRUE(
             runtime.GetPhysics().Raycast(engine::Ray({centre.x, 0.17f, centre.z}, {0, -1, 0}), 8, mask, hit));
@@ -119,7 +119,7 @@ TEST_F(BoardSceneTest, ADownwardRayFromADraggedBlocksBaseFindsTheCellUnderIt) {
         EXPECT_EQ(Board().GetNotInMapPosByName(hit.object->Parent()->Name()), i);
     }
     // A locked cell is hidden: nothing answers there.
-    Vector3 locked = Board().slotsCtrl.SlotGo({0, 3})->Position();
+    Vector3 locked = Board().SlotsCtrl().SlotGo({0, 3})->Position();
     engine::RaycastHit hit;
     EXPECT_FALSE(
         runtime.GetPhysics().Raycast(engine::Ray({locked.x, 0.17f, locked.z}, {0, -1, 0}), 8, mask, hit));

@@ -27,11 +27,11 @@ TEST_F(ExpandTest, TheSignStandsOnTheNextRowWithThatRowsPrice) {
         {4, false, {}, nullptr},
     };
     engine::SceneObject* sign = Find("/model_game/map_more_bg");
-    engine::Text* cost = Board().expandCtrl.costShowText;
+    engine::Text* cost = Board().ExpandCtrl().costShowText;
     ASSERT_NE(cost, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Board().expandCtrl.SetExpand(c.line);
+        Board().ExpandCtrl().SetExpand(c.line);
         EXPECT_EQ(sign->ActiveSelf(), c.shown);
         if (!c.shown) continue;
         EXPECT_EQ(sign->LocalPosition(), c.pos);
@@ -40,30 +40,30 @@ TEST_F(ExpandTest, TheSignStandsOnTheNextRowWithThatRowsPrice) {
 }
 
 TEST_F(ExpandTest, ARowBoughtIsShownAndAppendedToTheOpenCells) {
-    std::vector<engine::Vector2> before = Board().MapTotalPos;
+    std::vector<engine::Vector2> before = Board().OpenCells();
     EXPECT_FALSE(Find("/model_game/map_line_6")->ActiveSelf());
-    EXPECT_FALSE(Board().slotsCtrl.SlotGo({3, 6})->ActiveSelf());
+    EXPECT_FALSE(Board().SlotsCtrl().SlotGo({3, 6})->ActiveSelf());
     User().SetGameLine(6);
     Board().ExpandGameLine();
-    EXPECT_EQ(Board().nowGameLine, 6);
+    EXPECT_EQ(Board().TopRow(), 6);
     std::vector<engine::Vector2> expected = before;
     for (int x = 0; x < 7; ++x) expected.push_back({float(x), 6});
-    EXPECT_EQ(Board().MapTotalPos, expected);
-    for (int x = 0; x < 7; ++x) EXPECT_TRUE(Board().slotsCtrl.SlotGo({float(x), 6})->ActiveSelf()) << x;
+    EXPECT_EQ(Board().OpenCells(), expected);
+    for (int x = 0; x < 7; ++x) EXPECT_TRUE(Board().SlotsCtrl().SlotGo({float(x), 6})->ActiveSelf()) << x;
     EXPECT_TRUE(Find("/model_game/map_line_6")->ActiveSelf());
     EXPECT_FALSE(Find("/model_game/map_line_7")->ActiveSelf());
-    EXPECT_TRUE(Board().multipleCtrl.multipleGos[6]->ActiveSelf());
+    EXPECT_TRUE(Board().MultipleCtrl().multipleGos[6]->ActiveSelf());
     EXPECT_EQ(Find("/model_game/map_more_bg")->LocalPosition(), GameModelExpandCtrl::Pos_Count6);
     EXPECT_TRUE(Board().CanPlace(4, {4, 6}));
     User().SetGameLine(7);
     Board().ExpandGameLine();
     EXPECT_FALSE(Find("/model_game/map_more_bg")->ActiveSelf());
     EXPECT_TRUE(Find("/model_game/map_line_7")->ActiveSelf());
-    EXPECT_EQ(Board().MapTotalPos.size(), 11u + 14u);
+    EXPECT_EQ(Board().OpenCells().size(), 11u + 14u);
     // A smaller size hides the rows above it again.
     Board().SetGameLine(5, false);
-    EXPECT_FALSE(Board().slotsCtrl.SlotGo({0, 6})->ActiveSelf());
-    EXPECT_FALSE(Board().slotsCtrl.SlotGo({6, 7})->ActiveSelf());
+    EXPECT_FALSE(Board().SlotsCtrl().SlotGo({0, 6})->ActiveSelf());
+    EXPECT_FALSE(Board().SlotsCtrl().SlotGo({6, 7})->ActiveSelf());
 }
 
 class OfferTest : public BoardFixture {
@@ -142,7 +142,7 @@ TEST_F(OfferTest, TheOfferIsShownOnItsStandUntilTaken) {
     runtime.Step();
     EXPECT_FALSE(stand->ActiveSelf());
     EXPECT_EQ(pos->ChildCount(), 0);
-    EXPECT_EQ(Board().notMapBlockKeys[0], 16);
+    EXPECT_EQ(Board().WaitingSlotValues()[0], 16);
     EXPECT_EQ(marks, (std::vector<bool>{true, true, false}));
 }
 

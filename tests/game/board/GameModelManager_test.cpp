@@ -18,10 +18,10 @@ class BoardModelTest : public BoardFixture {};
 
 TEST_F(BoardModelTest, OpenCellsGoRowByRowAndAnUnlockRebuildsThemInThatOrder) {
     EXPECT_EQ(
-        Board().MapTotalPos,
+        Board().OpenCells(),
         Cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}));
     Unlock("Lock_4");
-    EXPECT_EQ(Board().MapTotalPos, Cells({{0, 0},
+    EXPECT_EQ(Board().OpenCells(), Cells({{0, 0},
                                           {1, 0},
                                           {2, 0},
                                           {3, 0},
@@ -39,8 +39,8 @@ TEST_F(BoardModelTest, OpenCellsGoRowByRowAndAnUnlockRebuildsThemInThatOrder) {
                                           {3, 2},
                                           {4, 2}}));
     // The cells of the lock are shown now, the others stay hidden.
-    EXPECT_TRUE(Board().slotsCtrl.SlotGo({3, 2})->ActiveSelf());
-    EXPECT_FALSE(Board().slotsCtrl.SlotGo({5, 1})->ActiveSelf());
+    EXPECT_TRUE(Board().SlotsCtrl().SlotGo({3, 2})->ActiveSelf());
+    EXPECT_FALSE(Board().SlotsCtrl().SlotGo({5, 1})->ActiveSelf());
     EXPECT_FALSE(Find("/model_game/map_lock/Lock_4")->ActiveSelf());
     EXPECT_TRUE(Find("/model_game/map_lock/Lock_0")->ActiveSelf());
 }
@@ -70,14 +70,14 @@ TEST_F(BoardModelTest, CanPlaceNeedsEveryCoveredCellOpenAndFree) {
     EXPECT_TRUE(Board().CanPlace(1, {2, 3}));
     EXPECT_TRUE(Board().CanPlace(1, {4, 5}));
     EXPECT_FALSE(Board().CanPlace(1, {0, 3}));  // Lock_1 is still closed
-    EXPECT_FALSE(Board().slotsCtrl.SlotGo({1, 5})->ActiveSelf());
+    EXPECT_FALSE(Board().SlotsCtrl().SlotGo({1, 5})->ActiveSelf());
 }
 
 TEST_F(BoardModelTest, AMovingBlockIsOnTheBoardButItsCellsAreFreeUntilItLands) {
     engine::SceneObject* block = Board().CreateBlock(2);
     int calls = 0;
     Board().SetMapBlock(2, block, {0, 0}, true, 0.1f, [&] { ++calls; });
-    ASSERT_EQ(Board().blockInfoOnMap.size(), 1u);
+    ASSERT_EQ(Board().BoardBlocks().size(), 1u);
     EXPECT_TRUE(Board().CoveredCells().empty());
     EXPECT_TRUE(Board().CanPlace(1, {1, 0}));
     EXPECT_EQ(User().MapBlocksKey().size(), 0u);
@@ -104,7 +104,7 @@ TEST_F(BoardModelTest, WaitingSlotsFillLowestFirstAndReportWhetherOneIsFree) {
     Board().ClickNotMoneyAddBlock(2);
     EXPECT_TRUE(Board().NotInMapCanAdd());
     Board().ClickNotMoneyAddBlock(4);
-    EXPECT_EQ(Board().notMapBlockKeys, (std::array<int, 3>{1, 2, 4}));
+    EXPECT_EQ(Board().WaitingSlotValues(), (std::array<int, 3>{1, 2, 4}));
     EXPECT_FALSE(Board().NotInMapCanAdd());
     EXPECT_EQ(told, (std::vector<bool>{true, true, true, false}));
     std::size_t objects = World().ObjectCount();
@@ -112,7 +112,7 @@ TEST_F(BoardModelTest, WaitingSlotsFillLowestFirstAndReportWhetherOneIsFree) {
     EXPECT_EQ(World().ObjectCount(), objects);
     EXPECT_EQ(User().NotMapBlocksKey(), (std::vector<int>{1, 2, 4}));
     // A slot emptied in memory and in the store, its block left alive.
-    engine::SceneObject* middle = Board().notMapGos[1];
+    engine::SceneObject* middle = Board().WaitingBlocks()[1];
     Board().RemoveNotMapBlock(1, false, false);
     EXPECT_EQ(User().NotMapBlocksKey(), (std::vector<int>{1, -1, 4}));
     EXPECT_EQ(told.size(), 4u);
@@ -123,13 +123,14 @@ TEST_F(BoardModelTest, WaitingSlotsFillLowestFirstAndReportWhetherOneIsFree) {
     EXPECT_FALSE(Board().CanPlace(std::string_view("KeyboardSlots")));
     EXPECT_EQ(Board().GetBlockValueByNotInMapPos(2), 4);
     EXPECT_EQ(Board().GetBlockValueByNotInMapPos(3), -1);
-    EXPECT_EQ(Board().GetNotInMapFirstTarget(), Board().notMapGos[0]);
+    EXPECT_EQ(Board().GetNotInMapFirstTarget(), Board().WaitingBlocks()[0]);
     Board().ClickNotMoneyAddBlock(16);
-    EXPECT_EQ(Board().notMapBlockKeys[1], 16);
+    EXPECT_EQ(Board().WaitingSlotValues()[1], 16);
     // The block sits on its slot, turned like every placed block, in the base look.
     engine::SceneObject* slot = Find("/model_game/block_not_in_map")->Child(1);
-    EXPECT_EQ(Board().notMapGos[1]->LocalPosition(), slot->LocalPosition());
-    EXPECT_EQ(Board().notMapGos[1]->GetComponent<BlockInfo>()->nowMaterialType, GameZone::Key_ModelBaseMat);
+    EXPECT_EQ(Board().WaitingBlocks()[1]->LocalPosition(), slot->LocalPosition());
+    EXPECT_EQ(Board().WaitingBlocks()[1]->GetComponent<BlockInfo>()->nowMaterialType,
+              GameZone::Key_ModelBaseMat);
 }
 
 TEST_F(BoardModelTest, TheSlotEffectShowsForThreeSecondsAndARepeatDoesNotRestartIt) {
@@ -151,7 +152,7 @@ TEST_F(BoardModelTest, WaitingBlocksCanBeMadeImpossibleToPickUpAndPossibleAgain)
     Board().ClickNotMoneyAddBlock(1);
     auto enabledColliders = [&] {
         int n = 0;
-        for (engine::SceneObject* go : Board().notMapGos) {
+        for (engine::SceneObject* go : Board().WaitingBlocks()) {
             if (!go) continue;
             std::vector<engine::BoxCollider*> colliders;
             go->GetComponentsInChildren<engine::BoxCollider>(colliders, true);
@@ -170,17 +171,17 @@ TEST_F(BoardModelTest, ABoardDestroyedWithItsSceneLeavesTheModelHoldingNothing) 
     // The model outlives its scene: once the board's objects are freed it holds none of them, and
     // the calls that reach the scene find nothing to touch.
     Board().ClickNotMoneyAddBlock(1);
-    ASSERT_NE(Board().notMapGos[0], nullptr);
+    ASSERT_NE(Board().WaitingBlocks()[0], nullptr);
     World().Destroy(model);
     runtime.Step();
     EXPECT_EQ(Board().BoardObject(), nullptr);
     EXPECT_EQ(Board().WaitingSlotsObject(), nullptr);
-    EXPECT_EQ(Board().notMapGos[0], nullptr);
-    EXPECT_EQ(Board().adMaxBlockCtrl.adMaxBlockGo, nullptr);
+    EXPECT_EQ(Board().WaitingBlocks()[0], nullptr);
+    EXPECT_EQ(Board().AdMaxBlockCtrl().adMaxBlockGo, nullptr);
     Board().SetGameLine(6, false);
     Board().PlayNotMapEffect(1);
     Board().RemoveNotMapBlock(0, true, false);
-    Board().adMaxBlockCtrl.Hide();
+    Board().AdMaxBlockCtrl().Hide();
     runtime.Step();
     EXPECT_TRUE(errors.empty());
 }
@@ -212,13 +213,13 @@ protected:
 TEST_F(RestoreTest, ASavedBoardComesBackOnItsCellsWithItsIncomeAndSlots) {
     EXPECT_EQ(Board().CoveredCells(), Cells({{2, 0}, {3, 0}, {4, 0}, {3, 1}, {0, 0}}));
     // The 3 is no block value: left out, and the saved board is not rewritten by the restore.
-    ASSERT_EQ(Board().blockInfoOnMap.size(), 2u);
+    ASSERT_EQ(Board().BoardBlocks().size(), 2u);
     EXPECT_EQ(User().MapBlocksKey(), (std::vector<int>{16, 1, 3}));
     // (0, 0) and the 16 do not touch: only the 1 earns.
     EXPECT_EQ(Earning(), (std::vector<Placed>{{1, 0, 0}}));
-    EXPECT_EQ(Board().notMapBlockKeys, (std::array<int, 3>{-1, 8, -1}));
-    ASSERT_NE(Board().notMapGos[1], nullptr);
-    EXPECT_EQ(Board().notMapGos[1]->Name(), "8");
+    EXPECT_EQ(Board().WaitingSlotValues(), (std::array<int, 3>{-1, 8, -1}));
+    ASSERT_NE(Board().WaitingBlocks()[1], nullptr);
+    EXPECT_EQ(Board().WaitingBlocks()[1]->Name(), "8");
     EXPECT_FALSE(Find("/model_game/map_lock/Lock_4")->ActiveSelf());
     // The pending offer is on its stand.
     engine::SceneObject* pos = Find("/model_game/ad_max_block/pos");

@@ -44,10 +44,10 @@ TEST_F(IncomeTest, OnlyBlocksLinkedEdgeToEdgeToTheBlockOnTheInletEarn) {
         SCOPED_TRACE(c.name);
         for (auto [value, x, y] : c.blocks) Place(value, x, y);
         EXPECT_EQ(Earning(), c.earning);
-        for (BlockInfo* b : Board().blockInfoOnMap) {
-            bool earns = std::find(Board().mapEnableMoneyBlocks.begin(), Board().mapEnableMoneyBlocks.end(),
-                                   b) != Board().mapEnableMoneyBlocks.end();
-            EXPECT_EQ(b->Owner()->Parent(), earns ? Board().enableMoneyBlocksParent : Board().blockParent);
+        for (BlockInfo* b : Board().BoardBlocks()) {
+            bool earns = std::find(Board().EarningBlocks().begin(), Board().EarningBlocks().end(), b) !=
+                         Board().EarningBlocks().end();
+            EXPECT_EQ(b->Owner()->Parent(), earns ? Board().EarningBlocksObject() : Board().BlocksObject());
             EXPECT_EQ(b->Owner()->LocalPosition().z, earns ? 0.05f : 0.0f);
             EXPECT_EQ(b->nowMaterialType, earns ? GameZone::Key_ModelBaseMat : GameZone::Key_ModelDisableMat);
             ASSERT_FALSE(b->selfRenderers.empty());
@@ -55,8 +55,8 @@ TEST_F(IncomeTest, OnlyBlocksLinkedEdgeToEdgeToTheBlockOnTheInletEarn) {
                 b->selfRenderers.back()->GetMaterial(),
                 GameZone::GetMaterial(earns ? GameZone::Key_ModelBaseMat : GameZone::Key_ModelDisableMat));
         }
-        while (!Board().blockInfoOnMap.empty()) {
-            BlockInfo* b = Board().blockInfoOnMap.back();
+        while (!Board().BoardBlocks().empty()) {
+            BlockInfo* b = Board().BoardBlocks().back();
             Lift(b);
             World().Destroy(b->Owner());
         }
@@ -71,8 +71,8 @@ TEST_F(IncomeTest, LiftingTheRootStopsEveryBlockEarning) {
     ASSERT_EQ(Earning().size(), 3u);
     Lift(root);
     EXPECT_TRUE(Earning().empty());
-    for (BlockInfo* b : Board().blockInfoOnMap) {
-        EXPECT_EQ(b->Owner()->Parent(), Board().blockParent);
+    for (BlockInfo* b : Board().BoardBlocks()) {
+        EXPECT_EQ(b->Owner()->Parent(), Board().BlocksObject());
         EXPECT_EQ(b->Owner()->LocalPosition().z, 0.0f);
         EXPECT_EQ(b->nowMaterialType, GameZone::Key_ModelDisableMat);
     }
@@ -100,25 +100,25 @@ TEST_F(IncomeTest, FullRowsAddTheirMultipliersAndLightTheirMarkers) {
     EXPECT_EQ(Board().totalMultiple(), 1.0f);
     fillRow(0);
     EXPECT_EQ(Board().totalMultiple(), 1.1f);
-    EXPECT_EQ(Board().multiplesEnable, std::vector<int>{0});
-    engine::SceneObject* marker0 = Board().multipleCtrl.multipleGos[0];
-    EXPECT_EQ(marker0->Parent(), Board().multipleCtrl.enableParent);
+    EXPECT_EQ(Board().FullRows(), std::vector<int>{0});
+    engine::SceneObject* marker0 = Board().MultipleCtrl().multipleGos[0];
+    EXPECT_EQ(marker0->Parent(), Board().MultipleCtrl().enableParent);
     EXPECT_TRUE(marker0->FindChild("on")->ActiveSelf());
     EXPECT_FALSE(marker0->FindChild("off")->ActiveSelf());
     fillRow(1);
     fillRow(2);
     EXPECT_EQ(Board().totalMultiple(), 3.6f);  // 1.1 + 1.2 + 1.3 to one decimal
     // A row losing a block dims its marker again.
-    BlockInfo* last = Board().blockInfoOnMap.back();
+    BlockInfo* last = Board().BoardBlocks().back();
     Lift(last);
     EXPECT_EQ(Board().totalMultiple(), 2.3f);
-    engine::SceneObject* marker2 = Board().multipleCtrl.multipleGos[2];
-    EXPECT_EQ(marker2->Parent(), Board().multipleCtrl.cmnParent);
+    engine::SceneObject* marker2 = Board().MultipleCtrl().multipleGos[2];
+    EXPECT_EQ(marker2->Parent(), Board().MultipleCtrl().cmnParent);
     EXPECT_FALSE(marker2->FindChild("on")->ActiveSelf());
     EXPECT_TRUE(marker2->FindChild("off")->ActiveSelf());
     // Markers of rows the board does not have are hidden.
-    EXPECT_TRUE(Board().multipleCtrl.multipleGos[5]->ActiveSelf());
-    EXPECT_FALSE(Board().multipleCtrl.multipleGos[6]->ActiveSelf());
+    EXPECT_TRUE(Board().MultipleCtrl().multipleGos[5]->ActiveSelf());
+    EXPECT_FALSE(Board().MultipleCtrl().multipleGos[6]->ActiveSelf());
 }
 
 TEST_F(IncomeTest, EightCoveredCellsInARowAreLoggedAndDoNotCount) {
@@ -127,7 +127,7 @@ TEST_F(IncomeTest, EightCoveredCellsInARowAreLoggedAndDoNotCount) {
     Board().BlockOnMap(*GameZone::FindBlockData(1), {3, 0}, false);
     Board().CheckMapState();
     EXPECT_EQ(Board().totalMultiple(), 1.0f);
-    EXPECT_TRUE(Board().multiplesEnable.empty());
+    EXPECT_TRUE(Board().FullRows().empty());
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Line Count Error : 8"), errors.end());
 }
 
@@ -148,7 +148,7 @@ TEST_F(IncomeTest, APayoutIsFixedWhenItStartsAndPaidWhenThePipeEnds) {
     float coins = User().Coin();
     Board().AutoClick(false, nullptr);
     // Changing the board during the animation changes nothing of this payout.
-    Lift(Board().blockInfoOnMap.front());
+    Lift(Board().BoardBlocks().front());
     int frames = 0;
     while (User().Coin() == coins && frames < 60) {
         runtime.Step();
@@ -159,11 +159,11 @@ TEST_F(IncomeTest, APayoutIsFixedWhenItStartsAndPaidWhenThePipeEnds) {
     EXPECT_FLOAT_EQ(User().Coin(), 7.26f);
     EXPECT_FLOAT_EQ(User().TotalCoin(), 7.26f);
     // Two coins, one a frame from the end of that frame on.
-    EXPECT_EQ(Board().moneyCtrl.nowMoneyCount, 1);
+    EXPECT_EQ(Board().MoneyCtrl().nowMoneyCount, 1);
     runtime.Step();
-    EXPECT_EQ(Board().moneyCtrl.nowMoneyCount, 2);
+    EXPECT_EQ(Board().MoneyCtrl().nowMoneyCount, 2);
     runtime.Step();
-    EXPECT_EQ(Board().moneyCtrl.nowMoneyCount, 2);
+    EXPECT_EQ(Board().MoneyCtrl().nowMoneyCount, 2);
 }
 
 // Late-game balances: every pulse adds its full payout, however large the balance. A value-1 block
@@ -231,7 +231,7 @@ TEST_F(IncomeTest, OverlappingPayoutsPlayOnTwoPipesAndEachCreditsOnce) {
 TEST_F(IncomeTest, ATapDuringAPulseCutsItsPressShortAndTakesOverItsCompletion) {
     Place(1, 0, 0);
     int pulseDone = 0, tapDone = 0;
-    engine::SceneObject* press = Board().enableMoneyBlocksParent;
+    engine::SceneObject* press = Board().EarningBlocksObject();
     Board().AutoClick(false, [&] { ++pulseDone; });
     runtime.StepFrames(6);
     EXPECT_LT(press->LocalPosition().z, 0.0f);
@@ -255,7 +255,7 @@ TEST_F(IncomeTest, ATapDuringAPulseCutsItsPressShortAndTakesOverItsCompletion) {
 }
 
 TEST_F(IncomeTest, TheCoinPileFillsInAlternatingRowsAndClearsTenFramesAfterItIsFull) {
-    GameModelMoneyCtrl& pile = Board().moneyCtrl;
+    GameModelMoneyCtrl& pile = Board().MoneyCtrl();
     pile.ModelMoneyIncrease(191);
     EXPECT_EQ(pile.nowMoneyCount, 0);  // the first coin drops at this frame's end
     runtime.Step();
@@ -302,7 +302,7 @@ TEST_F(IncomeTest, TheCoinPileFillsInAlternatingRowsAndClearsTenFramesAfterItIsF
 }
 
 TEST_F(IncomeTest, AFullPileStartsAClearingInsteadOfDropping) {
-    GameModelMoneyCtrl& pile = Board().moneyCtrl;
+    GameModelMoneyCtrl& pile = Board().MoneyCtrl();
     pile.ModelMoneyIncrease(192);
     runtime.StepFrames(192);
     ASSERT_EQ(pile.nowMoneyCount, 192);
@@ -334,7 +334,7 @@ TEST_F(IncomeTest, ThePopUpShowsOneTapsEarningAndRebuildsItWhenTheMultiplierChan
 }
 
 TEST_F(IncomeTest, TheZeroBlockPositionFollowsTheRootOrFallsBackToTheInletCell) {
-    EXPECT_EQ(Board().GetMapZeroBlockPos(), Board().slotsCtrl.GetZeroPosition());
+    EXPECT_EQ(Board().GetMapZeroBlockPos(), Board().SlotsCtrl().GetZeroPosition());
     EXPECT_EQ(Board().GetMapFirstGo(), nullptr);
     BlockInfo* root = Place(2, 0, 0);
     EXPECT_EQ(Board().GetMapZeroBlockPos(), root->Owner()->Position());

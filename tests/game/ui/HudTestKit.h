@@ -101,7 +101,7 @@ public:
         platform->SetPointer(false, p);
         runtime.Step();
     }
-    const std::array<int, 3>& Slots() { return GameModelManager::Instance().notMapBlockKeys; }
+    const std::array<int, 3>& Slots() { return GameModelManager::Instance().WaitingSlotValues(); }
     int FilledSlots() {
         int n = 0;
         for (int key : Slots()) n += key > 0 ? 1 : 0;
