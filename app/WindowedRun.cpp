@@ -83,7 +83,7 @@ int RunWindowedIfPossible(const Options& options) {
         if (screenshotAsked || !game.InGameScene()) return;
         screenshotAsked = true;
         const std::int64_t atFrame = options.atFrame > 0 ? options.atFrame : 1;
-        platform.RequestScreenshot(options.screenshotPath, game.BootFrames() + atFrame);
+        platform.RequestScreenshot(options.screenshotPath, game.BootFrames() + atFrame, game.BootFrames());
     };
     if (options.scriptPath.empty() && options.frames < 0 && options.dumpPath.empty()) {
         engine::desktop::LoopHooks hooks;

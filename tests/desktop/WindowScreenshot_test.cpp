@@ -104,6 +104,9 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(ReadPng(png, w, h, rgba)) << c.program.what << ": no PNG at " << png << "\n"
                                               << ReadFile(log);
+        EXPECT_NE(ReadFile(log).find("screenshot of frame 3 ("), std::string::npos)
+            << c.program.what << ": the log names the frame asked for\n"
+            << ReadFile(log);
         EXPECT_EQ(w, c.width) << c.program.what;
         EXPECT_EQ(h, c.height) << c.program.what;
         PictureFacts facts = Examine(rgba);

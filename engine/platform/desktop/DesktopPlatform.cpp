@@ -217,8 +217,8 @@ void DesktopPlatform::Present() {
             screenshotWritten_ = true;
             char line[600];
             std::snprintf(line, sizeof line, "screenshot of frame %lld (%dx%d) written to %s",
-                          static_cast<long long>(presented_), target_->Width(), target_->Height(),
-                          screenshotPath_.c_str());
+                          static_cast<long long>(presented_ - screenshotFramesBefore_), target_->Width(),
+                          target_->Height(), screenshotPath_.c_str());
             Log::Info(line);
         } else {
             screenshotFailed_ = true;
@@ -236,9 +236,10 @@ void DesktopPlatform::OpenUrl(std::string_view url) {
     Log::Info("open in a browser: " + std::string(url));
 }
 
-void DesktopPlatform::RequestScreenshot(std::string path, std::int64_t frame) {
+void DesktopPlatform::RequestScreenshot(std::string path, std::int64_t frame, std::int64_t framesBefore) {
     screenshotPath_ = std::move(path);
     screenshotFrame_ = frame < 1 ? 1 : frame;
+    screenshotFramesBefore_ = framesBefore;
 }
 
 }  // namespace engine::desktop

@@ -72,8 +72,9 @@ public:
     // Notices since the last call, oldest first.
     const std::vector<Notice>& TakeNotices();
 
-    // Writes frame `frame` (1 = first presented frame) to a PNG, then asks to quit.
-    void RequestScreenshot(std::string path, std::int64_t frame);
+    // Writes frame `frame` (1 = first presented frame) to a PNG, then asks to quit. The log line
+    // names the frame counted after the first `framesBefore` (the caller's own frame count).
+    void RequestScreenshot(std::string path, std::int64_t frame, std::int64_t framesBefore = 0);
     bool ScreenshotWritten() const { return screenshotWritten_; }
     bool ScreenshotFailed() const { return screenshotFailed_; }
     std::int64_t PresentedFrames() const { return presented_; }
@@ -112,6 +113,7 @@ private:
     std::int64_t presented_ = 0;
     std::string screenshotPath_;
     std::int64_t screenshotFrame_ = -1;
+    std::int64_t screenshotFramesBefore_ = 0;
     bool screenshotWritten_ = false;
     bool screenshotFailed_ = false;
     std::vector<std::uint8_t> pixels_;
