@@ -357,19 +357,30 @@ def in_frame(point, origin, x_degrees):
     return [round(dx, 1), round(y, 1), round(z, 1)]
 
 
-def lock_mark(key, x, y, price):
+def lock_mark(key, x, y, rows, price):
     # Lying flat, a mark is seen at a slant; stretching it up the board keeps it round on screen.
+    # The money pop-ups of the blocks in the row under a lock rise about a row into its lower
+    # part, so the mark keeps to the lock's upper part: a tall lock stacks its icon over its text
+    # under the top edge, a two-row lock sets them side by side in its top row.
+    top = rows * 97.5
+    if rows >= 3:
+        icon_at, text_at, text_box = [0, top - 117.5, LOCK_HEIGHT], [0, top - 270, LOCK_HEIGHT - 2], [340, 100]
+        icon_size, video_size = [140, 185], [150, 195]
+    else:
+        row = top - 85
+        icon_at, text_at, text_box = [-110, row, LOCK_HEIGHT], [50, row, LOCK_HEIGHT - 2], [240, 100]
+        icon_size, video_size = [120, 158], [120, 156]
     if price is None:
         # Opened by a video: the video mark and a caption.
         kids = [
-            quad("Ad", "videoIcon", [150, 195], [0, 55, LOCK_HEIGHT]),
-            quad("Loading", "spinnerIcon", [140, 140], [0, 55, LOCK_HEIGHT]),
-            world_text("Caption", "VIDEO", 72, [0, -80, LOCK_HEIGHT - 2], [320, 90]),
+            quad("Ad", "videoIcon", video_size, icon_at),
+            quad("Loading", "spinnerIcon", [icon_size[0], icon_size[0]], icon_at),
+            world_text("Caption", "VIDEO", 72, text_at, [text_box[0] - 20, 90]),
         ]
     else:
         kids = [
-            quad("Icon", "lockIcon", [140, 185], [0, 55, LOCK_HEIGHT]),
-            world_text("Price", price, 80, [0, -80, LOCK_HEIGHT - 2], [340, 100]),
+            quad("Icon", "lockIcon", icon_size, icon_at),
+            world_text("Price", price, 80, text_at, text_box),
         ]
     return obj(key, [], [x, y, 0], kids)
 
@@ -380,13 +391,13 @@ def game_canvas():
         return round((0.6 - 0.195 * c) * 1000, 1), round((0.202 + 0.195 * r) * 1000, 1)
 
     locks = [
-        ("Lock_0", 5.5, 2.0, None),
-        ("Lock_1", 0.5, 4.0, None),
-        ("Lock_2", 5.5, 4.5, "$45K"),
-        ("Lock_3", 3.0, 4.0, "$120K"),
-        ("Lock_4", 3.0, 1.5, "$5K"),
+        ("Lock_0", 5.5, 2.0, 3, None),
+        ("Lock_1", 0.5, 4.0, 3, None),
+        ("Lock_2", 5.5, 4.5, 2, "$45K"),
+        ("Lock_3", 3.0, 4.0, 3, "$120K"),
+        ("Lock_4", 3.0, 1.5, 2, "$5K"),
     ]
-    marks = [lock_mark(k, *centre(c, r), price) for k, c, r, price in locks]
+    marks = [lock_mark(k, *centre(c, r), rows, price) for k, c, r, rows, price in locks]
     # The monitor stands behind the coin pile, tilted back to face the camera; the offered block's
     # badge (a child of the monitor) floats over the offered block, placed in the monitor's frame.
     monitor_at = [15, 2220, -205]
