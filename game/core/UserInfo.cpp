@@ -27,7 +27,7 @@ void CallAll(Slot& slot, const Args&... args) {
     // Listeners added during the walk already had their call at registration.
     const std::size_t count = slot.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (slot[i]) slot[i](args...);
+        if (slot[i].on && slot[i].call) slot[i].call(args...);
     }
 }
 
@@ -320,39 +320,47 @@ const std::vector<int>& UserInfo::NotMapBlocksKey() {
 
 // ---- listeners ----
 
-void UserInfo::RegisterCoinChange(CoinListener listener) {
-    UserCoinChangeCall.push_back(std::move(listener));
-    if (UserCoinChangeCall.back()) UserCoinChangeCall.back()(Coin());
+UserInfo::ListenerToken UserInfo::RegisterCoinChange(CoinListener listener) {
+    Entry<CoinListener>& entry = UserCoinChangeCall.emplace_back(Entry<CoinListener>{std::move(listener)});
+    ListenerToken token = TokenFor(entry);
+    if (entry.call) entry.call(Coin());
+    return token;
 }
 
-void UserInfo::RegisterTotalCoinChange(CoinListener listener) {
-    UserTotalCoinChangeCall.push_back(std::move(listener));
-    if (UserTotalCoinChangeCall.back()) UserTotalCoinChangeCall.back()(TotalCoin());
+UserInfo::ListenerToken UserInfo::RegisterTotalCoinChange(CoinListener listener) {
+    Entry<CoinListener>& entry =
+        UserTotalCoinChangeCall.emplace_back(Entry<CoinListener>{std::move(listener)});
+    ListenerToken token = TokenFor(entry);
+    if (entry.call) entry.call(TotalCoin());
+    return token;
 }
 
-void UserInfo::RegisterMapUnlockCall(MapUnlockListener listener) {
-    MapUnlockCall.push_back(std::move(listener));
-    if (MapUnlockCall.back()) MapUnlockCall.back()(MapUnlockKey());
+UserInfo::ListenerToken UserInfo::RegisterMapUnlockCall(MapUnlockListener listener) {
+    Entry<MapUnlockListener>& entry =
+        MapUnlockCall.emplace_back(Entry<MapUnlockListener>{std::move(listener)});
+    ListenerToken token = TokenFor(entry);
+    if (entry.call) entry.call(MapUnlockKey());
+    return token;
 }
 
-namespace {
-void AddAndCall(std::deque<UserInfo::Listener>& slot, UserInfo::Listener listener) {
-    slot.push_back(std::move(listener));
-    if (slot.back()) slot.back()();
+UserInfo::ListenerToken UserInfo::AddAndCall(std::deque<Entry<Listener>>& slot, Listener listener) {
+    Entry<Listener>& entry = slot.emplace_back(Entry<Listener>{std::move(listener)});
+    ListenerToken token = TokenFor(entry);
+    if (entry.call) entry.call();
+    return token;
 }
-}  // namespace
 
-void UserInfo::RegisterCmnCoinBuyBlockCountChangeCall(Listener listener) {
-    AddAndCall(CmnCoinBuyBlockCountChangeCall, std::move(listener));
+UserInfo::ListenerToken UserInfo::RegisterCmnCoinBuyBlockCountChangeCall(Listener listener) {
+    return AddAndCall(CmnCoinBuyBlockCountChangeCall, std::move(listener));
 }
-void UserInfo::RegisterBlockMoreIncomeBuyCountCall(Listener listener) {
-    AddAndCall(BlockMoreIncomeBuyCountCall, std::move(listener));
+UserInfo::ListenerToken UserInfo::RegisterBlockMoreIncomeBuyCountCall(Listener listener) {
+    return AddAndCall(BlockMoreIncomeBuyCountCall, std::move(listener));
 }
-void UserInfo::RegisterAutoClickSpeedBuyCountCall(Listener listener) {
-    AddAndCall(AutoClickSpeedBuyCountCall, std::move(listener));
+UserInfo::ListenerToken UserInfo::RegisterAutoClickSpeedBuyCountCall(Listener listener) {
+    return AddAndCall(AutoClickSpeedBuyCountCall, std::move(listener));
 }
-void UserInfo::RegisterOfflineEarningBuyCountCall(Listener listener) {
-    AddAndCall(OfflineEarningBuyCountCall, std::move(listener));
+UserInfo::ListenerToken UserInfo::RegisterOfflineEarningBuyCountCall(Listener listener) {
+    return AddAndCall(OfflineEarningBuyCountCall, std::move(listener));
 }
 
 // ---- changes ----
@@ -415,7 +423,7 @@ void UserInfo::NotMapBlocksChange(const std::array<int, 3>& blockKeys) {
     WriteIntList(notMapBlocksKey_, KeysHelper::KEY_NotMapBlocksKey);
 }
 
-void UserInfo::StepCounter(IntValue& v, std::string_view key, std::deque<Listener>& slot) {
+void UserInfo::StepCounter(IntValue& v, std::string_view key, std::deque<Entry<Listener>>& slot) {
     // The value was loaded by the caller's getter; an edited store cannot make it overflow.
     if (v.value < INT_MAX) v.value += 1;
     CallAll(slot);

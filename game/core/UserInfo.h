@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,13 +76,31 @@ public:
     void SetAutoClickSpeedFree(int value);
 
     // Each registration calls the new listener once at once; there is no unregistration.
-    void RegisterCoinChange(CoinListener listener);
-    void RegisterTotalCoinChange(CoinListener listener);
-    void RegisterMapUnlockCall(MapUnlockListener listener);
-    void RegisterCmnCoinBuyBlockCountChangeCall(Listener listener);
-    void RegisterBlockMoreIncomeBuyCountCall(Listener listener);
-    void RegisterAutoClickSpeedBuyCountCall(Listener listener);
-    void RegisterOfflineEarningBuyCountCall(Listener listener);
+    // What a registration answers: Unregister() stops its listener (also from within a call of
+    // it). Dropping it unregisters nothing, so a caller that keeps its listener for good ignores it;
+    // a token that outlives its UserInfo does nothing.
+    class ListenerToken {
+    public:
+        void Unregister() {
+            if (std::shared_ptr<int> owner = owner_.lock())
+                if (on_) *on_ = false;
+            owner_.reset();
+            on_ = nullptr;
+        }
+
+    private:
+        friend class UserInfo;
+        std::weak_ptr<int> owner_;
+        bool* on_ = nullptr;
+    };
+
+    ListenerToken RegisterCoinChange(CoinListener listener);
+    ListenerToken RegisterTotalCoinChange(CoinListener listener);
+    ListenerToken RegisterMapUnlockCall(MapUnlockListener listener);
+    ListenerToken RegisterCmnCoinBuyBlockCountChangeCall(Listener listener);
+    ListenerToken RegisterBlockMoreIncomeBuyCountCall(Listener listener);
+    ListenerToken RegisterAutoClickSpeedBuyCountCall(Listener listener);
+    ListenerToken RegisterOfflineEarningBuyCountCall(Listener listener);
 
     // Pays value if the balance allows it; otherwise changes nothing and returns false.
     bool CoinCost(double value);
@@ -124,7 +143,6 @@ private:
     double LoadCoins(std::string_view key, double defaultValue, bool negativeAllowed, bool& damaged);
     int LoadInt(IntValue& v, std::string_view key, int defaultValue, int minValue, int maxValue);
     void WriteInt(IntValue& v, std::string_view key, int value);
-    void StepCounter(IntValue& v, std::string_view key, std::deque<Listener>& slot);
     void LoadStringList(StoredList<std::string>& list, std::string_view key);
     void LoadIntList(StoredList<int>& list, std::string_view key, const std::vector<int>& defaultValue);
     void LoadBoard();
@@ -168,14 +186,33 @@ private:
     StoredList<int> mapBlocksPosY_;
     StoredList<int> notMapBlocksKey_;
 
+    // A registered listener; an unregistered one is switched off rather than removed, so that a
+    // listener may unregister itself while it runs.
+    template <class Fn>
+    struct Entry {
+        Fn call;
+        bool on = true;
+    };
+    ListenerToken AddAndCall(std::deque<Entry<Listener>>& slot, Listener listener);
+    void StepCounter(IntValue& v, std::string_view key, std::deque<Entry<Listener>>& slot);
+    template <class Fn>
+    ListenerToken TokenFor(Entry<Fn>& entry) {
+        ListenerToken token;
+        token.owner_ = alive_;
+        token.on_ = &entry.on;
+        return token;
+    }
+
     // Deques keep each listener in place while a listener registers another during a call.
-    std::deque<CoinListener> UserCoinChangeCall;
-    std::deque<CoinListener> UserTotalCoinChangeCall;
-    std::deque<Listener> CmnCoinBuyBlockCountChangeCall;
-    std::deque<Listener> BlockMoreIncomeBuyCountCall;
-    std::deque<Listener> AutoClickSpeedBuyCountCall;
-    std::deque<Listener> OfflineEarningBuyCountCall;
-    std::deque<MapUnlockListener> MapUnlockCall;
+    std::deque<Entry<CoinListener>> UserCoinChangeCall;
+    std::deque<Entry<CoinListener>> UserTotalCoinChangeCall;
+    std::deque<Entry<Listener>> CmnCoinBuyBlockCountChangeCall;
+    std::deque<Entry<Listener>> BlockMoreIncomeBuyCountCall;
+    std::deque<Entry<Listener>> AutoClickSpeedBuyCountCall;
+    std::deque<Entry<Listener>> OfflineEarningBuyCountCall;
+    std::deque<Entry<MapUnlockListener>> MapUnlockCall;
+    // Tokens check it before they touch an entry.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 template <class Blocks>

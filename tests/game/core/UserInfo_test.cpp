@@ -541,7 +541,7 @@ TEST(UserInfoTableTest, CoinCost) {
 
 // The four purchase counters share one rule: add one, tell the listeners, write.
 TEST(UserInfoTableTest, CounterSteps) {
-    using Register = void (UserInfo::*)(UserInfo::Listener);
+    using Register = UserInfo::ListenerToken (UserInfo::*)(UserInfo::Listener);
     using Step = void (UserInfo::*)();
     using Read = int (UserInfo::*)();
     struct Case {
@@ -571,6 +571,21 @@ TEST(UserInfoTableTest, CounterSteps) {
         (user.*c.step)();
         EXPECT_EQ(fresh.events, (Strings{"A 5", "B", std::string("write ") + c.key})) << c.key;
         EXPECT_EQ(fresh.Store().GetInt(c.key, 0), 5) << c.key;
+        // An unregistered listener hears no more steps; one that unregisters itself during its
+        // call is heard that once; the others keep hearing.
+        UserInfo::ListenerToken c_token = (user.*c.reg)([&] { fresh.events.push_back("C"); });
+        UserInfo::ListenerToken d_token;
+        d_token = (user.*c.reg)([&] {
+            fresh.events.push_back("D");
+            d_token.Unregister();
+        });
+        c_token.Unregister();
+        fresh.events.clear();
+        (user.*c.step)();
+        (user.*c.step)();
+        EXPECT_EQ(fresh.events, (Strings{"A 6", "B", "D", std::string("write ") + c.key, "A 7", "B",
+                                         std::string("write ") + c.key}))
+            << c.key;
     }
 }
 
