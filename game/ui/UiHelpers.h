@@ -28,8 +28,9 @@ engine::Text* TextAt(std::string_view path, engine::SceneObject* obj);
 // The scheduler in use; one is made (persistent) when there is none yet.
 CoroutineUtils& Scheduler();
 
-// Opens a dialog whose second button comes later: the button is hidden, the dialog shown, and the
-// button shown after `delay` seconds (unless it is gone by then), so a hasty tap cannot hit it.
+// Opens a dialog whose second button comes later: the button stands in its place but shows faintly
+// and takes no presses until `delay` seconds have passed (unless it is gone by then), so a hasty
+// tap cannot hit it and the panel has no empty band meanwhile.
 void ShowWithDelayedButton(engine::SceneObject* dialog, engine::SceneObject* button, float delay);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Button.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/UserInfo.h"
 #include "game/ui/GameUIManager.h"
@@ -60,16 +61,18 @@ TEST_F(AdMaxBlockDialogTest, ANewRecordOpensItWithThePictureOfHalfItsValueOnly) 
     EXPECT_EQ(ShownPictures(), std::vector<std::string>{"Block_32"});
 }
 
-TEST_F(AdMaxBlockDialogTest, TheDeclineButtonShowsAfterTwoSeconds) {
+TEST_F(AdMaxBlockDialogTest, TheDeclineButtonIsPressableOnlyAfterTwoSeconds) {
     BootWithPair(4);
     Merge();
     ASSERT_TRUE(Open());
     engine::SceneObject* decline = Dialog().cancelBtnGo;
-    EXPECT_FALSE(decline->ActiveSelf());
+    auto* press = decline->GetComponent<engine::Button>();
+    EXPECT_TRUE(decline->ActiveSelf()) << "in its place from the start";
+    EXPECT_FALSE(press->IsInteractable());
     Step(100);  // with the merge's frames, still under 2 s since the dialog opened
-    EXPECT_FALSE(decline->ActiveSelf());
+    EXPECT_FALSE(press->IsInteractable());
     Step(30);
-    EXPECT_TRUE(decline->ActiveSelf());
+    EXPECT_TRUE(press->IsInteractable());
 }
 
 TEST_F(AdMaxBlockDialogTest, DecliningLeavesTheOfferOnTheBoardsStand) {

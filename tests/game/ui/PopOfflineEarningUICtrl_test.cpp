@@ -9,6 +9,7 @@
 
 #include "engine/core/WallClock.h"
 #include "engine/store/MemoryPreferenceStore.h"
+#include "engine/ui/Image.h"
 #include "game/ads/SDKManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
@@ -152,15 +153,25 @@ TEST(OfflineEarningTest, OpensDuringItsSetUpWhenAVideoIsReadyAndPutsTheGateBack)
     }
 }
 
-TEST(OfflineEarningTest, ThePlainButtonAppearsAfterTwoSeconds) {
+// The plain button stands in its place from the opening, faint and not pressable; a tap on it
+// before two seconds takes nothing, and from two seconds on it is fully drawn and takes the amount.
+TEST(OfflineEarningTest, ThePlainButtonIsPressableOnlyAfterTwoSeconds) {
     OfflineRig rig(Offline{.videoReadyAtBuild = true});
     ASSERT_TRUE(rig.Open());
     engine::SceneObject* cancel = rig.Child("CancelBtn");
-    EXPECT_FALSE(cancel->ActiveSelf());
-    rig.runtime.StepFrames(119);
-    EXPECT_FALSE(cancel->ActiveSelf());
+    auto* face = cancel->GetComponent<engine::Image>();
+    const float fullAlpha = 1.0f;
+    EXPECT_TRUE(cancel->ActiveSelf()) << "in its place, no hole in the panel";
+    EXPECT_LT(face->color.a, 0.5f * fullAlpha);
+    rig.runtime.StepFrames(118);
+    rig.Tap(cancel);
+    EXPECT_TRUE(rig.Open());
+    EXPECT_EQ(rig.Coins(), 0.0f);
     rig.runtime.StepFrames(2);
-    EXPECT_TRUE(cancel->ActiveSelf());
+    EXPECT_FLOAT_EQ(face->color.a, fullAlpha);
+    rig.Tap(cancel);
+    EXPECT_FALSE(rig.Open());
+    EXPECT_EQ(rig.Coins(), 49.0f);
 }
 
 TEST(OfflineEarningTest, AVideoClosedEarlyGrantsNothingAndTheDialogStays) {
