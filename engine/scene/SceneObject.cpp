@@ -12,10 +12,18 @@ SceneObject::SceneObject(World& world, std::uint64_t id, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void SceneObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    activeSelf_ = active;
+    RefreshActiveInHierarchy();
+}
+
+void SceneObject::RefreshActiveInHierarchy() {
+    bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    // Unchanged here means unchanged below: the children's flags already follow this one.
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (SceneObject* c : children_) c->RefreshActiveInHierarchy();
 }
 
 SceneObject* SceneObject::Child(int index) const {
@@ -47,6 +55,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         parent->children_.push_back(this);
     else
         world_->AddRoot(this);
+    RefreshActiveInHierarchy();
 
     if (worldPositionStays) {
         if (parent) {

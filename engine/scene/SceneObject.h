@@ -39,8 +39,9 @@ public:
 
     // Activity
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
-    void SetActive(bool active) { activeSelf_ = active; }
+    // Active itself and every ancestor active; kept up to date as flags and parents change.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
 
     // Hierarchy
     SceneObject* Parent() const { return parent_; }
@@ -129,6 +130,8 @@ private:
     SceneObject(World& world, std::uint64_t id, std::string name);
     void MarkTransformDirty();
     void RemoveFromParent();
+    // Recomputes the cached activity of this subtree from the parent's.
+    void RefreshActiveInHierarchy();
 
     World* world_;
     std::uint64_t id_;
@@ -137,6 +140,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool persistent_ = false;
     bool destroyed_ = false;
 

@@ -89,6 +89,7 @@ SceneObject* World::Create(std::string name, SceneObject* parent) {
     objects_.push_back(std::move(object));
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(raw);
     } else {
         roots_.push_back(raw);
@@ -101,6 +102,7 @@ SceneObject* World::CopyTree(const SceneObject& templ, SceneObject* parent) {
     copy->tag_ = templ.tag_;
     copy->layer_ = templ.layer_;
     copy->activeSelf_ = templ.activeSelf_;
+    copy->activeInHierarchy_ = templ.activeSelf_ && (!parent || parent->activeInHierarchy_);
     copy->localPosition_ = templ.localPosition_;
     copy->localRotation_ = templ.localRotation_;
     copy->localScale_ = templ.localScale_;

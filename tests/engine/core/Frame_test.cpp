@@ -46,6 +46,112 @@ TEST_F(FrameTest, UpdatesRunInCreationOrderAndSkipInactive) {
     EXPECT_EQ(log, (std::vector<std::string>{"b.update"})) << "an inactive parent hides its subtree";
 }
 
+// Activity in the hierarchy follows every change of an object's own flag and of its place: each
+// case starts from a tree that has run one frame, changes it, and checks the next frame's hooks
+// and every object's activity.
+TEST_F(FrameTest, ActivityFollowsFlagsReparentingAndCopies) {
+    struct Tree {
+        SceneObject *a, *b, *c, *off, *d;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(World&, Tree&);
+        std::vector<std::string> frame;
+        const char* active;  // a b c off d, 1 when active in the hierarchy
+    };
+    const Case cases[] = {
+        {"nothing changes", [](World&, Tree&) {}, {"b.update", "c.update"}, "11100"},
+        {"ancestor off", [](World&, Tree& t) { t.a->SetActive(false); }, {}, "00000"},
+        {"ancestor off and on again",
+         [](World&, Tree& t) {
+             t.a->SetActive(false);
+             t.a->SetActive(true);
+         },
+         {"b.update", "c.update"},
+         "11100"},
+        {"own flag off stays off when an ancestor comes back",
+         [](World&, Tree& t) {
+             t.c->SetActive(false);
+             t.a->SetActive(false);
+             t.a->SetActive(true);
+         },
+         {"b.update"},
+         "11000"},
+        {"inactive subtree under an active parent",
+         [](World&, Tree& t) { t.d->SetParent(t.a); },
+         {"d.start", "b.update", "c.update", "d.update"},
+         "11101"},
+        {"under an active parent and back",
+         [](World&, Tree& t) {
+             t.d->SetParent(t.a);
+             t.d->SetParent(t.off);
+         },
+         {"b.update", "c.update"},
+         "11100"},
+        {"inactive subtree made a root",
+         [](World&, Tree& t) { t.d->SetParent(nullptr); },
+         {"d.start", "b.update", "c.update", "d.update"},
+         "11101"},
+        {"active subtree under an inactive parent",
+         [](World&, Tree& t) { t.b->SetParent(t.off); },
+         {},
+         "10000"},
+        {"inactive parent switched on and off within the frame",
+         [](World&, Tree& t) {
+             t.off->SetActive(true);
+             t.off->SetActive(false);
+         },
+         {"b.update", "c.update"},
+         "11100"},
+        {"inactive parent switched on",
+         [](World&, Tree& t) { t.off->SetActive(true); },
+         {"d.start", "b.update", "c.update", "d.update"},
+         "11111"},
+        {"copy under an inactive parent",
+         [](World& w, Tree& t) { w.Instantiate(*t.b, t.off); },
+         {"b.update", "c.update"},
+         "11100"},
+        {"copy under an active parent",
+         [](World& w, Tree& t) { w.Instantiate(*t.b, t.a); },
+         {"b.start", "c.start", "b.update", "c.update", "b.update", "c.update"},
+         "11100"},
+        {"copy of an inactive tree under an active parent",
+         [](World& w, Tree& t) { w.Instantiate(*t.off, t.a); },
+         {"b.update", "c.update"},
+         "11100"},
+        {"copy of an inactive tree's active child under an active parent",
+         [](World& w, Tree& t) { w.Instantiate(*t.d, t.a); },
+         {"d.start", "b.update", "c.update", "d.update"},
+         "11100"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (SceneObject* root : world.Roots()) world.Destroy(root);
+        runtime.Step();
+        log.clear();
+        Tree t;
+        t.a = world.Create("a");
+        t.b = world.Create("b", t.a);
+        t.c = world.Create("c", t.b);
+        t.off = world.Create("off");
+        t.off->SetActive(false);
+        t.d = world.Create("d", t.off);
+        AddRecorder(t.b, "b");
+        AddRecorder(t.c, "c");
+        AddRecorder(t.d, "d");
+        runtime.Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"b.start", "c.start", "b.update", "c.update"}));
+        log.clear();
+        k.change(world, t);
+        std::string active;
+        for (SceneObject* o : {t.a, t.b, t.c, t.off, t.d}) active += o->ActiveInHierarchy() ? '1' : '0';
+        EXPECT_EQ(active, k.active);
+        runtime.Step();
+        EXPECT_EQ(log, k.frame);
+    }
+    log.clear();
+}
+
 // The frame walks only classes with an Update of their own: one taken from a base between the class
 // and Component, or one declared private, is still theirs; a class without one still starts.
 struct LoggingBase : Component {
