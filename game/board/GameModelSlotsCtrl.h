@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "game/core/MapLockData.h"
 
 namespace engine {
@@ -40,7 +41,8 @@ public:
 
 private:
     struct Cell {
-        engine::SceneObject* go = nullptr;
+        // A handle: the cells go with the board's scene, and a model that outlives it touches none.
+        engine::Handle<engine::SceneObject> go;
         engine::Vector3 realPos{};
     };
     // posToSlotGo and mapPosToRealPos, one entry per cell of the 7 x 8 grid.
