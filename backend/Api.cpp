@@ -15,30 +15,6 @@ namespace {
 
 constexpr int kMaxJsonDepth = 32;
 
-// Nesting depth of a JSON text, counted outside strings; stops early past the limit so a deeply
-// nested body never reaches the (recursive) writer.
-bool DepthWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::string MediaType(const std::string& contentType) {
     std::string type = Trim(contentType.substr(0, contentType.find(';')));
     for (char& c : type) {
@@ -121,7 +97,7 @@ struct Api::Impl {
             if (request.body.size() > context.options.maxBodyBytes) {
                 throw ApiError("InvalidParams", "The request body is larger than 64 KiB");
             }
-            if (!DepthWithin(request.body, kMaxJsonDepth)) {
+            if (!JsonDepthWithin(request.body, kMaxJsonDepth)) {
                 throw ApiError("InvalidParams", "The request body is nested too deeply");
             }
             json body = json::parse(request.body, nullptr, false);

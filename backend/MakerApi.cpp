@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/Crypto.h"
+#include "backend/RequestFields.h"
 
 namespace backend {
 
@@ -39,31 +40,9 @@ std::string MediaType(const ApiRequest& request) {
     return type;
 }
 
-// Nesting depth outside strings, stopping past the limit before the parser recurses that deep.
-bool DepthWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // An object parsed in its own key order, or a discarded value.
 ojson ParseObject(const std::string& text) {
-    if (!DepthWithin(text, kMaxDepth)) return ojson(ojson::value_t::discarded);
+    if (!JsonDepthWithin(text, kMaxDepth)) return ojson(ojson::value_t::discarded);
     ojson j = ojson::parse(text, nullptr, false);
     if (!j.is_object()) return ojson(ojson::value_t::discarded);
     return j;

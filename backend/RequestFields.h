@@ -36,4 +36,8 @@ private:
     nlohmann::json details_ = nlohmann::json::object();
 };
 
+// Whether a JSON text nests no deeper than `limit`, counted outside strings; stops early past the
+// limit, so a deeply nested body never reaches the (recursive) parser or writer.
+bool JsonDepthWithin(const std::string& text, int limit);
+
 }  // namespace backend
