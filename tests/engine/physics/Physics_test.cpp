@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kPhysicsEps = 1e-4f;
 
 class PhysicsTest : public ::testing::Test {
 protected:
@@ -57,9 +57,9 @@ TEST_F(PhysicsTest, NearestHitWithinMaskAndDistance) {
 
     RaycastHit hit;
     ASSERT_TRUE(physics.Raycast(ray, hit));
-    EXPECT_NEAR(hit.distance, 4.5f, kEps);
-    EXPECT_NEAR(hit.point.z, 4.5f, kEps);
-    EXPECT_NEAR(hit.normal.z, -1.0f, kEps);
+    EXPECT_NEAR(hit.distance, 4.5f, kPhysicsEps);
+    EXPECT_NEAR(hit.point.z, 4.5f, kPhysicsEps);
+    EXPECT_NEAR(hit.normal.z, -1.0f, kPhysicsEps);
     EXPECT_EQ(hit.collider->Layer(), 8);
     EXPECT_FALSE(physics.Raycast(Ray({0, 0, 0}, {0, 0, -1}), hit)) << "boxes behind the origin are not hit";
 }
@@ -158,9 +158,9 @@ TEST_F(PhysicsTest, BoxFollowsRotationScaleAndCentre) {
         bool didHit = physics.Raycast(Ray({c.x, 10, c.z}, {0, -1, 0}), 100, LayerMask::kAll, hit);
         EXPECT_EQ(didHit, c.expectedDist >= 0) << c.what;
         if (didHit && c.expectedDist >= 0) {
-            EXPECT_NEAR(hit.distance, c.expectedDist, kEps) << c.what;
-            EXPECT_NEAR(hit.point.y, 10 - c.expectedDist, kEps) << c.what;
-            EXPECT_NEAR(hit.normal.y, 1, kEps) << c.what;
+            EXPECT_NEAR(hit.distance, c.expectedDist, kPhysicsEps) << c.what;
+            EXPECT_NEAR(hit.point.y, 10 - c.expectedDist, kPhysicsEps) << c.what;
+            EXPECT_NEAR(hit.normal.y, 1, kPhysicsEps) << c.what;
         }
     }
 }
@@ -173,7 +173,7 @@ TEST_F(PhysicsTest, ScaledParentCarriesTheBox) {
     RaycastHit hit;
     ASSERT_TRUE(physics.Raycast(Ray({0.9f, 10, -2.9f}, {0, -1, 0}), hit));
     EXPECT_EQ(hit.collider, child);
-    EXPECT_NEAR(hit.distance, 9, kEps);
+    EXPECT_NEAR(hit.distance, 9, kPhysicsEps);
     EXPECT_FALSE(physics.Raycast(Ray({0.9f, 10, -0.9f}, {0, -1, 0}), hit));
 }
 

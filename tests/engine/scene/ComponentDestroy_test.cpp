@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-struct Probe : ComponentOf<Probe> {
+struct DestroyProbe : ComponentOf<DestroyProbe> {
     std::vector<std::string>* log = nullptr;
     std::string name;
     bool destroySelfOnUpdate = false;
@@ -23,8 +23,8 @@ struct ComponentDestroyTest : ::testing::Test {
     std::vector<std::string> log;  // outlives the runtime: OnDestroy writes to it at teardown
     Runtime runtime;
     World& world = runtime.GetWorld();
-    Probe* Add(SceneObject* o, const std::string& name) {
-        auto* p = o->AddComponent<Probe>();
+    DestroyProbe* Add(SceneObject* o, const std::string& name) {
+        auto* p = o->AddComponent<DestroyProbe>();
         p->log = &log;
         p->name = name;
         return p;
@@ -33,13 +33,13 @@ struct ComponentDestroyTest : ::testing::Test {
 
 TEST_F(ComponentDestroyTest, OneComponentGoesAtTheEndOfTheFrameAndTheObjectStays) {
     SceneObject* o = world.Create("o");
-    Probe* a = Add(o, "a");
+    DestroyProbe* a = Add(o, "a");
     Add(o, "b");
     a->destroySelfOnUpdate = true;
     runtime.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "a.destroy"}));
     EXPECT_EQ(o->Components().size(), 1u);
-    EXPECT_EQ(o->GetComponent<Probe>()->name, "b");
+    EXPECT_EQ(o->GetComponent<DestroyProbe>()->name, "b");
     log.clear();
     runtime.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"b.update"}));
@@ -47,10 +47,10 @@ TEST_F(ComponentDestroyTest, OneComponentGoesAtTheEndOfTheFrameAndTheObjectStays
 
 TEST_F(ComponentDestroyTest, ComponentAndThenItsObjectInOneFrame) {
     SceneObject* o = world.Create("o");
-    Probe* a = Add(o, "a");
+    DestroyProbe* a = Add(o, "a");
     world.DestroyComponent(a);
     world.DestroyComponent(a);
-    EXPECT_EQ(o->GetComponent<Probe>(), nullptr) << "hidden at once";
+    EXPECT_EQ(o->GetComponent<DestroyProbe>(), nullptr) << "hidden at once";
     world.Destroy(o);
     runtime.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"a.destroy"}));

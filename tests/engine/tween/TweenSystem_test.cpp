@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kTweenEps = 1e-4f;
 
 // Writes "update <frame>" into a log each frame, to see where in the frame completions run.
 class FrameLogger : public ComponentOf<FrameLogger> {
@@ -97,9 +97,9 @@ TEST_F(TweenTest, EachKindReachesItsTargetExactly) {
              tweens.Move(o, {1, 2, 3}, d);
          },
          [](SceneObject* o) {
-             EXPECT_NEAR(o->Position().x, 1, kEps);
-             EXPECT_NEAR(o->Position().y, 2, kEps);
-             EXPECT_NEAR(o->Position().z, 3, kEps);
+             EXPECT_NEAR(o->Position().x, 1, kTweenEps);
+             EXPECT_NEAR(o->Position().y, 2, kTweenEps);
+             EXPECT_NEAR(o->Position().z, 3, kTweenEps);
          }},
         {"local move",
          [&](SceneObject* o) {
@@ -136,8 +136,8 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndStartIsReadWhenMovingBegins) {
     tweens.LocalMove(b, {1, 0, 0}, {.duration = 0.1f, .ease = Ease::Linear});
     b->SetLocalPosition({-1, 0, 0});  // placed after the tween was made, in the same frame
     runtime.StepFrames(3);            // half way
-    EXPECT_NEAR(a->LocalPosition().x, 0.75f, kEps) << "out-quad at t = 0.5";
-    EXPECT_NEAR(b->LocalPosition().x, 0.0f, kEps) << "linear from -1 to 1, half way";
+    EXPECT_NEAR(a->LocalPosition().x, 0.75f, kTweenEps) << "out-quad at t = 0.5";
+    EXPECT_NEAR(b->LocalPosition().x, 0.0f, kTweenEps) << "linear from -1 to 1, half way";
 }
 
 TEST_F(TweenTest, KillStopsWithoutCompleting) {
