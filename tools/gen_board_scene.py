@@ -250,16 +250,16 @@ def _hex(h):
     return (int(h[0:2], 16) / 255, int(h[2:4], 16) / 255, int(h[4:6], 16) / 255)
 
 
+# tools/check_palette.py checks that they stay apart for colour-blind players too.
 BLOCK_TINTS = {v: _hex(h) for v, h in {
-    1: "F2C94C", 2: "EB5757", 4: "2F80ED", 8: "6FCF97", 16: "BB6BD9", 32: "F7A072", 64: "56CCF2",
-    128: "E0457B", 256: "27AE60", 512: "9B51E0", 1024: "F2994A", 2048: "1ABC9C", 4096: "E8ECF5",
+    1: "F2C94C", 2: "EB5757", 4: "2F80ED", 8: "7EE5A9", 16: "C49ED8", 32: "F79F72", 64: "A7ECF3",
+    128: "E3417F", 256: "157629", 512: "9B51E0", 1024: "F2994A", 2048: "1ABC9C", 4096: "E8ECF5",
 }.items()}
 
-
-def label_color(tint):
-    """Dark print on light tiles, white print on dark ones."""
-    luma = 0.299 * tint[0] + 0.587 * tint[1] + 0.114 * tint[2]
-    return (0.10, 0.10, 0.14, 1) if luma > 0.62 else (1, 1, 1, 1)
+# Every block prints its value in white with a dark edge, readable on a light tile, a dark one
+# and a dimmed one alike (the print does not dim with its block).
+LABEL_COLOR = (1, 1, 1, 1)
+LABEL_OUTLINE = {"outlineWidth": 6, "outlineColor": [0, 0, 0, 0.8]}
 
 MATERIALS = {
     "board_frame": {"color": [0.20, 0.22, 0.28, 1]},
@@ -316,7 +316,7 @@ def build_block(value, parent, active=True):
     Obj("Parent", parent=ui).add(rect((160, 80)))
     label = Obj("Value", parent=ui)
     size = 84 if value < 100 else 68 if value < 1000 else 54
-    label.add(rect((190, 120))).add(text(str(value), size, label_color(BLOCK_TINTS[value])))
+    label.add(rect((190, 120))).add(dict(text(str(value), size, LABEL_COLOR), **LABEL_OUTLINE))
     return root
 
 

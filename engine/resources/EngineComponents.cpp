@@ -47,6 +47,8 @@ void ReadText(Text& c, PropertyReader& r) {
                 {"LowerCenter", TextAlignment::LowerCenter},
                 {"LowerRight", TextAlignment::LowerRight}});
     r.Read("font", c.font);
+    r.Read("outlineWidth", c.outlineWidth);
+    r.Read("outlineColor", c.outlineColor);
     r.Read("raycastTarget", c.raycastTarget);
 }
 

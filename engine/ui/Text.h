@@ -28,6 +28,10 @@ public:
     Color color{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::MiddleCenter;
     std::string font;  // asset path; empty means the default font
+    // A dark edge around the glyphs, in canvas units (0: none): keeps a print readable on any
+    // background behind it.
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 0.6f};
     // Texts let presses through unless told otherwise.
     bool raycastTarget = false;
 };

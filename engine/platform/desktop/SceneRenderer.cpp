@@ -233,6 +233,8 @@ void SceneRenderer::DrawWorldText(const Text& text, const SceneObject& object) {
     t.size = text.fontSize;
     t.color = ToRgba(text.color);
     t.align = ToAlign(text.alignment);
+    t.outlineWidth = text.outlineWidth;
+    t.outlineColor = ToRgba(text.outlineColor);
     worldText_.DrawText(t);
 }
 
@@ -283,6 +285,8 @@ void SceneRenderer::DrawCanvases(World& world) {
             t.size = text.fontSize;
             t.color = ToRgba(text.color);
             t.align = ToAlign(text.alignment);
+            t.outlineWidth = text.outlineWidth;
+            t.outlineColor = ToRgba(text.outlineColor);
             ui_.DrawText(t);
         }
     }

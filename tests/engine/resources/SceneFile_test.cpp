@@ -343,7 +343,8 @@ TEST_F(SceneFileTest, ObjectAndUiComponentFieldsAreRead) {
                     {"type": "Image", "color": [1, 0.5, 0, 0.25], "sprite": "ui/bar", "fillAmount": 0.5,
                      "fillMethod": "Radial", "raycastTarget": false, "cornerRadius": 12},
                     {"type": "Text", "text": "$2K", "fontSize": 64, "color": "#ffffff80",
-                     "alignment": "UpperRight", "font": "fonts/main.ttf"},
+                     "alignment": "UpperRight", "font": "fonts/main.ttf", "outlineWidth": 6,
+                     "outlineColor": [0, 0, 0, 0.8]},
                     {"type": "Button", "interactable": false, "enabled": false}
                 ]
             }]
@@ -381,6 +382,8 @@ TEST_F(SceneFileTest, ObjectAndUiComponentFieldsAreRead) {
     EXPECT_NEAR(text->color.a, 128 / 255.0f, 1e-6f);
     EXPECT_EQ(text->alignment, TextAlignment::UpperRight);
     EXPECT_EQ(text->font, "fonts/main.ttf");
+    EXPECT_EQ(text->outlineWidth, 6);
+    EXPECT_EQ(text->outlineColor, (Color{0, 0, 0, 0.8f}));
     auto* button = bar->GetComponent<Button>();
     EXPECT_FALSE(button->interactable);
     EXPECT_FALSE(button->Enabled());
