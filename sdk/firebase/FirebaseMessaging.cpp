@@ -174,10 +174,20 @@ void FirebaseMessaging::ScanInbox() {
         fs::path target = damaged / file.filename();
         for (int n = 1; fs::exists(target, error) && n < 10000; ++n)
             target = damaged / (file.filename().string() + "." + std::to_string(n));
+        std::string refused = "push inbox: " + file.filename().string() + " is not a push message; ";
         fs::rename(file, target, error);
-        if (error) fs::remove(file, error);
-        engine::Log::Warning("push inbox: " + file.filename().string() +
-                             " is not a push message; moved to inbox/damaged/" + target.filename().string());
+        if (!error) {
+            engine::Log::Warning(refused + "moved to inbox/damaged/" + target.filename().string());
+            continue;
+        }
+        // It cannot be kept aside: deleting it stops it being refused again on every look.
+        std::error_code removeError;
+        if (fs::remove(file, removeError))
+            engine::Log::Warning(refused + "it could not be moved aside (" + error.message() +
+                                 ") and is deleted");
+        else
+            engine::Log::Warning(refused + "it could neither be moved aside nor deleted (" +
+                                 removeError.message() + ")");
     }
 }
 

@@ -127,6 +127,28 @@ TEST_F(FirebaseMessagingTest, InboxFilesAreReadOnceInNameOrderAndDamagedOnesMove
                        "push inbox: e.json is not a push message; moved to inbox/damaged/e.json.1"}));
 }
 
+TEST_F(FirebaseMessagingTest, ARefusedFileThatCannotBeMovedAsideIsDeletedAndSaysSo) {
+    Strings warnings;
+    engine::Log::Sink previous =
+        engine::Log::SetSink([&](engine::LogLevel, std::string_view line) { warnings.emplace_back(line); });
+    {
+        engine::Runtime runtime;
+        Drop("d.json", "not json");
+        // A link to nowhere where the folder for refused files goes: nothing can be moved into it.
+        fs::create_symlink(dir / "nowhere", dir / "inbox" / "damaged");
+        Start();
+        runtime.Step();
+        EXPECT_FALSE(fs::exists(dir / "inbox" / "d.json"));
+        EXPECT_EQ(FirebaseMessaging::Instance().InboxFilesRefused(), 1);
+    }
+    engine::Log::SetSink(previous);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("push inbox: d.json is not a push message; it could not be moved aside (", 0),
+              0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find(") and is deleted"), std::string::npos) << warnings[0];
+}
+
 TEST_F(FirebaseMessagingTest, ScenarioMessagesWaitForMessagingToStartWithinABound) {
     engine::Runtime runtime;
     FirebaseMessaging& m = FirebaseMessaging::Instance();
