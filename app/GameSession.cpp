@@ -138,7 +138,6 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
         sdk::GameAnalytics::Instance().Log().SetFile(dataDir_ + "/analytics/gameanalytics.jsonl");
         sdk::FirebaseMessaging::Instance().SetDataDirectory(dataDir_);
     }
-    if (!desc_.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
 
     engine::PreferenceStore& store = runtime_->Store();
     for (const Command& p : desc_.prefs) {
