@@ -1,6 +1,9 @@
 // quorbital-backend: the local backend server as a program.
 //   quorbital-backend [--listen HOST:PORT] [--data-dir DIR] [--store sqlite|redis://HOST:PORT]
 //                     [--title-id ID] [--rivals N] [--remove-rivals] [--tls-cert FILE --tls-key FILE]
+//                     [--static DIR]
+// With --static, GET and HEAD requests outside the API serve the files of DIR (the web build's
+// page), so the page reaches the API on its own origin.
 // Prints "listening on URL" once it serves; SIGINT or SIGTERM stop it after the requests in flight.
 #include <sys/resource.h>
 
@@ -19,7 +22,7 @@ void Usage() {
         stderr,
         "usage: quorbital-backend [--listen HOST:PORT] [--data-dir DIR] [--store sqlite|redis://HOST:PORT]\n"
         "                         [--title-id ID] [--rivals N] [--remove-rivals]\n"
-        "                         [--tls-cert FILE --tls-key FILE]\n");
+        "                         [--tls-cert FILE --tls-key FILE] [--static DIR]\n");
 }
 
 bool ParseInt(const char* text, int min, int max, int* out) {
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
             options.tlsCert = value();
         } else if (arg == "--tls-key") {
             options.tlsKey = value();
+        } else if (arg == "--static") {
+            options.staticDir = value();
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend/Clock.h"
 #include "backend/TitleSettings.h"
@@ -27,6 +29,10 @@ struct ApiResponse {
     int status = 200;
     std::string body;
     int retryAfterSeconds = 0;  // > 0: send a Retry-After header
+    std::string contentType;    // empty: the API's JSON
+    // Further header lines, sent as they are: names and values the server itself chose, never
+    // text from a request.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct ApiOptions {

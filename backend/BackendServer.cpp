@@ -11,6 +11,7 @@
 
 #include "backend/Api.h"
 #include "backend/Rivals.h"
+#include "backend/StaticFiles.h"
 #include "backend/http/HttpServer.h"
 #include "backend/store/Store.h"
 
@@ -49,6 +50,7 @@ struct BackendServer::Impl {
     BackendOptions options;
     std::unique_ptr<Store> store;
     std::unique_ptr<Api> api;
+    std::unique_ptr<StaticFiles> files;
     HttpServer http;
     std::thread grower;
     std::mutex growMutex;
@@ -98,6 +100,7 @@ bool BackendServer::Start(const BackendOptions& options, std::string* error) {
         api.now = s.options.now;
         api.passwordIterations = s.options.passwordIterations;
         s.api = std::make_unique<Api>(*s.store, api);
+        if (!s.options.staticDir.empty()) s.files = std::make_unique<StaticFiles>(s.options.staticDir);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         impl_ = std::make_unique<Impl>();
@@ -120,7 +123,12 @@ bool BackendServer::Start(const BackendOptions& options, std::string* error) {
         why = e.what();
     }
     HttpServer::Handler handler = s.options.handler;
-    if (!handler) handler = [api = s.api.get()](const ApiRequest& request) { return api->Handle(request); };
+    if (!handler) {
+        handler = [api = s.api.get(), files = s.files.get()](const ApiRequest& request) {
+            if (files && StaticFiles::Serves(request)) return files->Serve(request);
+            return api->Handle(request);
+        };
+    }
     if (!why.empty() || !s.http.Start(http, std::move(handler), &why)) {
         if (error) *error = why;
         impl_ = std::make_unique<Impl>();

@@ -21,9 +21,10 @@ struct BackendOptions {
     std::string dataDir;           // empty: $XDG_DATA_HOME/quorbital/backend (or ~/.local/share/…)
     std::string store = "sqlite";  // or "redis://HOST:PORT[/DB]"
     std::string titleId = "9C2B4";
-    int rivals = 200;                       // rivals seeded into a fresh title
-    bool removeRivals = false;              // remove seeded rivals at start (a shared server)
-    std::string tlsCert, tlsKey;            // both set: HTTPS
+    int rivals = 200;             // rivals seeded into a fresh title
+    bool removeRivals = false;    // remove seeded rivals at start (a shared server)
+    std::string tlsCert, tlsKey;  // both set: HTTPS
+    std::string staticDir;        // set: GET and HEAD outside the API serve this folder's files (StaticFiles)
     std::optional<TitleSettings> settings;  // absent: read dataDir/settings.json
     NowFn now;                              // empty: the system clock
     int passwordIterations = 0;             // 0: the settings' PasswordIterations (600,000 by default)

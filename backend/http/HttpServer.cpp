@@ -94,9 +94,12 @@ std::string AnswerHead(const ApiResponse& answer, bool close) {
     head += ' ';
     beast::string_view reason = http::obsolete_reason(static_cast<http::status>(answer.status));
     head.append(reason.data(), reason.size());
-    head += "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ";
-    head += std::to_string(answer.body.size());
+    head += "\r\nContent-Type: ";
+    head += answer.contentType.empty() ? "application/json; charset=utf-8" : answer.contentType;
+    // A 304 has no body and says nothing of the length of the one it stands for.
+    if (answer.status != 304) head += "\r\nContent-Length: " + std::to_string(answer.body.size());
     head += "\r\n";
+    for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
     if (answer.retryAfterSeconds > 0)
         head += "Retry-After: " + std::to_string(answer.retryAfterSeconds) + "\r\n";
     if (close) head += "Connection: close\r\n";
@@ -500,7 +503,7 @@ private:
         for (const auto& field : message) {
             std::string name = Lower(field.name_string());
             if (name == "content-type" || name == "x-authorization" || name == "x-authentication" ||
-                name == "x-entitytoken")
+                name == "x-entitytoken" || name == "if-none-match" || name == "accept-encoding")
                 request.headers.emplace(std::move(name), std::string(field.value()));
         }
         request.body = std::move(message.body());
@@ -540,6 +543,8 @@ private:
                 answer = Api::ErrorResponse("InternalServerError", "The server failed to handle the request");
             }
             std::string head = AnswerHead(answer, close);
+            // A HEAD answer is the GET answer's head alone.
+            if (request.method == "HEAD") answer.body.clear();
             size_t sent = 0;
             if constexpr (std::is_same_v<Stream, tcp::socket>) sent = self->SendNow(head, answer.body);
             asio::post(self->loop_.io,
