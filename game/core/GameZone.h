@@ -18,6 +18,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
+#include "engine/scene/Handle.h"
 #include "game/core/BlockData.h"
 #include "game/core/MapLockData.h"
 #include "game/core/UnlockType.h"
@@ -51,7 +52,7 @@ struct GameZoneState {
     bool VibrateEnable = true;
     std::map<std::string, engine::Vector2, std::less<>> slotsNameToMapPos;
     std::vector<int> blockTemplateKeys;
-    std::map<int, engine::SceneObject*> blockTemplates;
+    std::map<int, engine::Handle<engine::SceneObject>> blockTemplates;  // empty once the board scene is gone
     std::map<int, float> Pow117Value;
     BlockMaterial baseMat;
     BlockMaterial disableMat;
@@ -139,7 +140,9 @@ public:
     }
     // Block values that have a template object, in template order; and the templates.
     static std::vector<int>& blockTemplateKeys() { return State().blockTemplateKeys; }
-    static std::map<int, engine::SceneObject*>& blockTemplates() { return State().blockTemplates; }
+    static std::map<int, engine::Handle<engine::SceneObject>>& blockTemplates() {
+        return State().blockTemplates;
+    }
     // 1.17 to the power of the key, filled as prices are asked for.
     static const std::map<int, float>& Pow117Value() { return State().Pow117Value; }
 

@@ -182,8 +182,12 @@ TEST_F(BoardModelTest, ABoardDestroyedWithItsSceneLeavesTheModelHoldingNothing) 
     Board().PlayNotMapEffect(1);
     Board().RemoveNotMapBlock(0, true, false);
     Board().AdMaxBlockCtrl().Hide();
+    Board().SetAdMaxBlock(4);
     runtime.Step();
     EXPECT_TRUE(errors.empty());
+    // The block templates went with the scene: a new block is refused, not copied from freed memory.
+    EXPECT_EQ(Board().CreateBlock(2), nullptr);
+    EXPECT_EQ(errors, std::vector<std::string>{"No block template for value 2"});
 }
 
 TEST_F(BoardModelTest, TheBoardIsSavedAfterEveryCheckedPlacementInArrivalOrder) {
