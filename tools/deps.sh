@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and stops.
+# tools/deps.sh --web adds what the web build and its tests need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,11 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libstb-dev
   xvfb xauth locales clang-format-14 clang-14 libclang-rt-14-dev
 )
+# The web build: Debian's emscripten (em++, libc++ 13, Node) and GoogleTest's sources to build for it.
+web_packages=(emscripten nodejs googletest)
+if [ "${1:-}" = "--web" ]; then
+  packages+=("${web_packages[@]}")
+fi
 
 # One dpkg-query for the whole list: it runs on every ./play, so it must cost next to nothing.
 missing_packages() {

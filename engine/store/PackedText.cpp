@@ -1,10 +1,10 @@
 #include "engine/store/PackedText.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "engine/store/ZlibCodec.h"
 
 namespace engine {
 
@@ -26,50 +26,18 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string Compress(std::string_view bytes) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-              static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
-    out.resize(size);
-    return out;
-}
-
-// Inflates in pieces so that a small text claiming a huge payload stops at the limit.
 bool Inflate(std::string_view bytes, std::size_t payloadMax, std::string& out, std::string& error) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        error = "the text cannot be unpacked (out of memory)";
-        return false;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    out.clear();
-    char buffer[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        rc = inflate(&stream, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.append(buffer, sizeof buffer - stream.avail_out);
-        if (out.size() > payloadMax) {
-            inflateEnd(&stream);
+    switch (ZlibInflate(bytes, payloadMax, out)) {
+        case InflateStatus::Ok:
+            return true;
+        case InflateStatus::TooLarge:
             error = "the text unpacks to more than " + std::to_string(payloadMax) + " bytes: it is too large";
             return false;
-        }
-        if (rc == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            rc = Z_BUF_ERROR;  // all input used and the stream has not ended: cut short
+        case InflateStatus::Damaged:
             break;
-        }
     }
-    const bool whole = rc == Z_STREAM_END && stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (!whole) {
-        error = "the text is damaged: its contents do not unpack (a character changed or missing?)";
-        return false;
-    }
-    return true;
+    error = "the text is damaged: its contents do not unpack (a character changed or missing?)";
+    return false;
 }
 
 }  // namespace
@@ -132,7 +100,7 @@ std::string PackText(std::string_view name, int version, std::string_view payloa
     out += '/';
     out += std::to_string(version);
     out += ':';
-    out += Base64Encode(Compress(payload));
+    out += Base64Encode(ZlibCompress(payload));
     out += kEndMark;
     return out;
 }

@@ -1,52 +1,12 @@
 #include "game/services/AESHelper.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
-
 #include "engine/core/Runtime.h"
 #include "game/core/GameSettings.h"
+#include "game/services/AESHelperCipher.h"
 
 namespace DeraZezuDOR {
 
 namespace {
-
-const EVP_CIPHER* CipherFor(std::string_view key) {
-    switch (key.size()) {
-        case 16:
-            return EVP_aes_128_cbc();
-        case 24:
-            return EVP_aes_192_cbc();
-        case 32:
-            return EVP_aes_256_cbc();
-        default:
-            return nullptr;
-    }
-}
-
-struct ContextFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
-std::optional<std::string> Run(std::string_view input, std::string_view key, std::string_view iv,
-                               bool encrypt) {
-    const EVP_CIPHER* cipher = CipherFor(key);
-    if (!cipher || iv.size() != 16) return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) return std::nullopt;
-    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) return std::nullopt;
-    std::string out(input.size() + 16, '\0');
-    int written = 0, tail = 0;
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(input.data()),
-                         static_cast<int>(input.size())) != 1)
-        return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx.get(), o + written, &tail) != 1) return std::nullopt;
-    out.resize(static_cast<size_t>(written + tail));
-    return out;
-}
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -113,7 +73,7 @@ const game::GameSettings& Settings() {
 
 std::optional<std::string> AESHelper::Encrypt(std::string_view str, std::string_view key,
                                               std::string_view iv) {
-    std::optional<std::string> bytes = Run(str, key, iv, true);
+    std::optional<std::string> bytes = aes::CbcCipher(str, key, iv, true);
     if (!bytes) return std::nullopt;
     return ToBase64(*bytes);
 }
@@ -122,7 +82,7 @@ std::optional<std::string> AESHelper::Decrypt(std::string_view str, std::string_
                                               std::string_view iv) {
     std::optional<std::string> bytes = FromBase64(str);
     if (!bytes || bytes->empty() || bytes->size() % 16 != 0) return std::nullopt;
-    return Run(*bytes, key, iv, false);
+    return aes::CbcCipher(*bytes, key, iv, false);
 }
 
 std::optional<std::string> AESHelper::Encrypt(std::string_view str) {

@@ -1,0 +1,58 @@
+# The web build's settings (em++ from Debian's emscripten, libc++ 13, no add-on ports).
+#
+# The libraries that do not exist in the browser (SQLite, curl, OpenSSL, zlib) are not looked for:
+# the engine and the game pick their browser twins instead. Header-only libraries and GoogleTest
+# come from the Debian packages the desktop build uses, reached through folders that hold only them,
+# so no header of the build machine's own C library ever reaches em++.
+
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "cmake/Web.cmake is for the web build (tools/configure-web.sh)")
+endif()
+
+# The game catches the exceptions of its JSON library; JavaScript-based catching is what the
+# prebuilt libraries of Debian's emscripten offer.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+
+# The C++ library here is libc++ 13. A few C++20 library parts that GCC's library has are missing
+# or incomplete in it; the engine, the sdk and the game keep clear of them. Using one fails to
+# compile in this build; the desktop build's PortableSources test names them earlier.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("
+#include <version>
+#if !defined(_LIBCPP_VERSION) || _LIBCPP_VERSION < 13000
+#error not libc++ 13 or later
+#endif
+int main() { return 0; }" QUORBITAL_WEB_HAS_LIBCXX)
+if(NOT QUORBITAL_WEB_HAS_LIBCXX)
+  message(FATAL_ERROR "The web build expects emscripten's libc++ (13 or later); check em++ --version")
+endif()
+
+set(QUORBITAL_WEB_THIRD_PARTY ${CMAKE_BINARY_DIR}/web-third-party)
+function(quorbital_web_header_folder name source)
+  set(dir ${QUORBITAL_WEB_THIRD_PARTY}/${name})
+  file(MAKE_DIRECTORY ${dir})
+  get_filename_component(leaf ${source} NAME)
+  if(NOT IS_SYMLINK ${dir}/${leaf})
+    file(CREATE_LINK ${source} ${dir}/${leaf} SYMBOLIC)
+  endif()
+endfunction()
+
+# nlohmann/json: header only.
+find_path(QUORBITAL_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+quorbital_web_header_folder(json ${QUORBITAL_NLOHMANN_DIR}/nlohmann)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${QUORBITAL_WEB_THIRD_PARTY}/json)
+
+# stb (the front end's fonts and images): header only.
+find_path(QUORBITAL_STB_DIR stb_truetype.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH)
+if(QUORBITAL_STB_DIR)
+  quorbital_web_header_folder(stb ${QUORBITAL_STB_DIR})
+  add_library(quorbital_stb INTERFACE IMPORTED GLOBAL)
+  set_target_properties(quorbital_stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QUORBITAL_WEB_THIRD_PARTY}/stb)
+endif()
+
+# Tests and tools built for the browser run under Node with the host's file system in reach
+# (assets, test data and temporary folders), as the desktop test programs do.
+set(QUORBITAL_NODE_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sSTACK_SIZE=1048576)
