@@ -11,6 +11,7 @@ packages=(
   libhiredis-dev redis-server libboost1.81-dev libicu-dev
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libstb-dev
   xvfb xauth locales clang-format-14 clang-14 libclang-rt-14-dev
+  python3-matplotlib
 )
 # The web build: Debian's emscripten (em++, libc++ 13, Node) and GoogleTest's sources to build for it.
 web_packages=(emscripten nodejs googletest)
