@@ -216,6 +216,7 @@ ojson AccountOperations::LoginWithEmailAddress(ApiCall& c) {
     // The same answer for an unknown address and a wrong password, and a hash is computed in both
     // cases (an unknown address at the cost of new hashes), so a caller learns nothing about which
     // addresses exist.
+    PasswordHashGate::Turn turn = context_.HashTurn(c.request.clientAddress);
     const std::string& stored =
         account && !account->passwordHash.empty() ? account->passwordHash : DummyHash();
     int iterations = 0;
@@ -269,6 +270,7 @@ ojson AccountOperations::RegisterPlayFabUser(ApiCall& c) {
     if (!email.empty()) CheckEmail(c.fields, email);
     CheckPassword(c.fields, password, "Password");
     if (!displayName.empty()) displayName = CheckDisplayName(c.fields, displayName);
+    PasswordHashGate::Turn turn = context_.HashTurn(c.request.clientAddress);
     CountAccountCreation(c.request.clientAddress);
 
     AccountRecord account = NewAccount("Organic");
@@ -308,6 +310,7 @@ ojson AccountOperations::AddUsernamePassword(ApiCall& c) {
     if (!caller.username.empty() || !caller.email.empty()) {
         throw ApiError("AccountAlreadyLinked", "The account already has a username");
     }
+    PasswordHashGate::Turn turn = context_.HashTurn(c.request.clientAddress);
     switch (context_.store.AddCredentials(c.playerId, username, email, HashNewPassword(password))) {
         case Conflict::None:
             break;

@@ -7,7 +7,8 @@ ApiContext::ApiContext(Store& s, ApiOptions o)
       options(std::move(o)),
       titleData(options.dataDir + "/title_data.json"),
       events(options.dataDir, options.settings.eventFileBytes),
-      sessions(static_cast<int64_t>(options.settings.sessionCacheSeconds) * 1000, 100000) {
+      sessions(static_cast<int64_t>(options.settings.sessionCacheSeconds) * 1000, 100000),
+      passwordHashes(options.settings.passwordHashesPerAddress, options.settings.passwordHashesInAll) {
     if (!options.now) options.now = SystemNowMs;
     if (options.passwordIterations <= 0) options.passwordIterations = options.settings.passwordIterations;
 }
@@ -25,6 +26,17 @@ void ApiContext::Refuse(int windowSeconds, const std::string& message) {
     ApiError error("APIClientRequestRateLimitExceeded", message);
     error.retryAfterSeconds = static_cast<int>((end - now + 999) / 1000);
     throw error;
+}
+
+PasswordHashGate::Turn ApiContext::HashTurn(const std::string& address) {
+    bool granted = false;
+    PasswordHashGate::Turn turn = passwordHashes.Enter(address, &granted);
+    if (!granted) {
+        ApiError error("APIClientRequestRateLimitExceeded", "Too many logins at once; try again in a moment");
+        error.retryAfterSeconds = 1;
+        throw error;
+    }
+    return turn;
 }
 
 AccountRecord ApiContext::Account(const std::string& id) {

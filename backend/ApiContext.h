@@ -15,6 +15,7 @@
 
 #include "backend/Api.h"
 #include "backend/ApiError.h"
+#include "backend/PasswordHashGate.h"
 #include "backend/RequestFields.h"
 #include "backend/SessionCache.h"
 #include "backend/TitleSettings.h"
@@ -46,6 +47,7 @@ struct ApiContext {
     TitleDataFile titleData;
     EventLog events;
     SessionCache sessions;
+    PasswordHashGate passwordHashes;
 
     std::atomic<int64_t> passwordIterationsDone{0};
 
@@ -58,6 +60,9 @@ struct ApiContext {
     int64_t Count(const std::string& key, int windowSeconds, int64_t amount);
     // Throws APIClientRequestRateLimitExceeded with a Retry-After up to the end of the window.
     [[noreturn]] void Refuse(int windowSeconds, const std::string& message);
+    // A turn to hash a password for a caller at `address`; throws APIClientRequestRateLimitExceeded
+    // (Retry-After: 1) when that address or the server has as many hashes running as it may.
+    PasswordHashGate::Turn HashTurn(const std::string& address);
 };
 
 // Text checks shared by the families.

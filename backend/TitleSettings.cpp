@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace backend {
 
@@ -32,6 +34,10 @@ Aggregation ParseAggregation(const std::string& name) {
 }
 
 }  // namespace
+
+int DefaultPasswordHashesInAll() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+}
 
 TitleSettings LoadTitleSettings(const std::string& dir) {
     TitleSettings settings;
@@ -75,6 +81,11 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
             settings.failedLoginWindowSeconds =
                 limit.value("WindowSeconds", settings.failedLoginWindowSeconds);
         }
+        if (j.contains("PasswordHashLimit")) {
+            const nlohmann::json& limit = j["PasswordHashLimit"];
+            settings.passwordHashesPerAddress = limit.value("PerAddress", settings.passwordHashesPerAddress);
+            settings.passwordHashesInAll = limit.value("InAll", settings.passwordHashesInAll);
+        }
         if (j.contains("AccountCreationLimit")) {
             const nlohmann::json& limit = j["AccountCreationLimit"];
             settings.accountsPerAddress = limit.value("PerAddress", settings.accountsPerAddress);
@@ -110,7 +121,8 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
         throw std::runtime_error(path + ": every WindowSeconds must be from 1 to 86400");
     }
     if (settings.failedLoginsPerAddress < 0 || settings.failedLoginsPerAccount < 0 ||
-        settings.accountsPerAddress < 0 || settings.eventBytesPerPlayer < 0) {
+        settings.accountsPerAddress < 0 || settings.eventBytesPerPlayer < 0 ||
+        settings.passwordHashesPerAddress < 0 || settings.passwordHashesInAll < 0) {
         throw std::runtime_error(path + ": a limit may not be negative (0 turns it off)");
     }
     if (settings.sessionsPerPlayer < 1) throw std::runtime_error(path + ": SessionsPerPlayer is below 1");

@@ -16,6 +16,9 @@
 
 namespace backend {
 
+// Half the machine's cores, at least 1: the rest keep serving cheap calls during a login storm.
+int DefaultPasswordHashesInAll();
+
 struct TitleSettings {
     bool clientStatisticsUpdate = true;                    // "ClientStatisticsUpdate"
     bool clientVirtualCurrency = false;                    // "ClientVirtualCurrency"
@@ -34,6 +37,10 @@ struct TitleSettings {
     int failedLoginsPerAddress = 20;  // "FailedLoginLimit": {"PerAddress": 20, "PerAccount": 10,
     int failedLoginsPerAccount = 10;  //                      "WindowSeconds": 900}
     int failedLoginWindowSeconds = 900;
+    // "PasswordHashLimit": {"PerAddress": 2, "InAll": half the cores}: password hashes running at
+    // once; a login or registration over either is refused before it hashes.
+    int passwordHashesPerAddress = 2;
+    int passwordHashesInAll = DefaultPasswordHashesInAll();
     int accountsPerAddress = 30;  // "AccountCreationLimit": {"PerAddress": 30, "WindowSeconds": 3600}
     int accountWindowSeconds = 3600;
     int sessionsPerPlayer =
