@@ -107,6 +107,14 @@ TEST(HttpFraming, BodyLengthsAndHeaderLinesAreReadStrictly) {
         {"101 header lines", Head(tooManyLines + "Content-Length: 2\r\n") + "hi", 400, nullptr},
         {"a head over 16 KiB", Head("X-Big: " + std::string(16 * 1024, 'a') + "\r\n"), 400, nullptr},
         {"a body over 64 KiB", Head("Content-Length: 65537\r\n"), 400, nullptr},
+        {"chunks past 64 KiB that never end",
+         Head("Transfer-Encoding: chunked\r\n") +
+             [] {
+                 std::string chunks;
+                 for (int i = 0; i < 70; ++i) chunks += "400\r\n" + std::string(1024, 'c') + "\r\n";
+                 return chunks;
+             }(),
+         400, nullptr},
         {"HTTP/2.0", "POST /echo HTTP/2.0\r\nContent-Length: 2\r\n\r\nhi", 400, nullptr},
     };
     EchoServer server;
@@ -245,12 +253,13 @@ TEST(HttpLimitsTest, SlowRequestsAreCutOffWhileOthersAreServed) {
     struct Case {
         const char* what;
         std::string start;  // sent at once
-        char drip;          // then one of these every 50 ms, for up to 10 s
+        std::string drip;   // then this every 50 ms, for up to 10 s
         bool answered;      // the refusal is sent (false: closed without an answer)
     } cases[] = {
-        {"head one byte at a time", "POST /echo HTTP/1.1\r\nHost: x\r\nX-Slow: ", 'a', true},
-        {"body one byte at a time", Head("Content-Length: 1000\r\n"), 'b', true},
-        {"nothing at all", "", 0, false},
+        {"head one byte at a time", "POST /echo HTTP/1.1\r\nHost: x\r\nX-Slow: ", "a", true},
+        {"body one byte at a time", Head("Content-Length: 1000\r\n"), "b", true},
+        {"chunks that never end", Head("Transfer-Encoding: chunked\r\n"), "1\r\nc\r\n", true},
+        {"nothing at all", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,8 +282,8 @@ TEST(HttpLimitsTest, SlowRequestsAreCutOffWhileOthersAreServed) {
             } else if (slow.Closed(0)) {
                 EXPECT_FALSE(c.answered);
                 closed = true;
-            } else if (c.drip) {
-                slow.Send(std::string(1, c.drip));
+            } else if (!c.drip.empty()) {
+                slow.Send(c.drip);
             }
         }
         EXPECT_TRUE(closed);

@@ -2,10 +2,15 @@
 // housekeeping that keeps the store from growing (expired tokens, counters, the write-ahead log).
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <list>
+#include <mutex>
+#include <thread>
 
 #include "BackendTestSupport.h"
 #include "backend/Crypto.h"
+#include "backend/PasswordHashGate.h"
 
 namespace backend::test {
 namespace {
@@ -146,6 +151,51 @@ TEST_P(LimitsTest, FailedLoginsPerAddress) {
     // Successful logins do not count.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(EmailLogin("192.0.2.8", "pilot@example.com", "right-password").status, 200);
+}
+
+TEST_P(LimitsTest, PasswordHashesRunAFewAtATime) {
+    TitleSettings s = NoLimits();
+    s.passwordIterations = 400000;  // long enough that the three logins below overlap
+    s.passwordHashesPerAddress = 1;
+    s.passwordHashesInAll = 2;
+    H().Configure(s);
+    ASSERT_EQ(Register("", "pilot@example.com", "right-password").status, 200);
+    // A wrong password ends in a refusal thrown from the hashing code: its turn is given back.
+    EXPECT_EQ(EmailLogin("203.0.113.5", "pilot@example.com", "wrong-password").status, 400);
+
+    // Two logins from one address and one from another, started together.
+    const char* addresses[] = {"203.0.113.5", "203.0.113.5", "198.51.100.9"};
+    Reply replies[3];
+    std::mutex mutex;
+    std::condition_variable go;
+    int ready = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++ready;
+                go.notify_all();
+                go.wait(lock, [&] { return ready == 3; });
+            }
+            replies[i] = EmailLogin(addresses[i], "pilot@example.com", "right-password");
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    int served = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (replies[i].status == 200) {
+            ++served;
+        } else {
+            EXPECT_EQ(replies[i].status, 429);
+            EXPECT_EQ(replies[i].body["errorMessage"], "Too many logins at once; try again in a moment");
+            EXPECT_EQ(replies[i].retryAfter, 1);
+        }
+    }
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(replies[2].status, 200);  // another address is not held back
+    // Once the hashes are done the address logs in again.
+    EXPECT_EQ(EmailLogin("203.0.113.5", "pilot@example.com", "right-password").status, 200);
 }
 
 TEST_P(LimitsTest, NewAccountsPerAddress) {
@@ -312,7 +362,7 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
         "AccountCreationLimit": {"PerAddress": 0},
         "EventBytesLimit": {"PerPlayer": 100000, "WindowSeconds": 30},
         "EventFileBytes": 1000000, "Maintenance": {"IntervalSeconds": 0, "QuietSeconds": 2},
-        "SessionsPerPlayer": 4, "SessionCacheSeconds": 0})");
+        "SessionsPerPlayer": 4, "SessionCacheSeconds": 0, "PasswordHashLimit": {"PerAddress": 1}})");
     EXPECT_EQ(s.passwordIterations, 200000);
     EXPECT_EQ(s.failedLoginsPerAddress, 50);
     EXPECT_EQ(s.failedLoginsPerAccount, 5);
@@ -326,11 +376,14 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
     EXPECT_EQ(s.quietSeconds, 2);
     EXPECT_EQ(s.sessionsPerPlayer, 4);
     EXPECT_EQ(s.sessionCacheSeconds, 0);
+    EXPECT_EQ(s.passwordHashesPerAddress, 1);
+    EXPECT_GE(s.passwordHashesInAll, 1);  // absent: half the cores
 
     const SettingsCase cases[] = {
         {"a window of none", R"({"FailedLoginLimit": {"WindowSeconds": 0}})", "WindowSeconds"},
         {"a window over a day", R"({"EventBytesLimit": {"WindowSeconds": 86401}})", "WindowSeconds"},
         {"a negative limit", R"({"AccountCreationLimit": {"PerAddress": -1}})", "negative"},
+        {"a negative hash limit", R"({"PasswordHashLimit": {"InAll": -1}})", "negative"},
         {"cheap password hashes", R"({"PasswordIterations": 10})", "PasswordIterations"},
         {"tiny event files", R"({"EventFileBytes": 100})", "EventFileBytes"},
         {"no tickets at all", R"({"SessionsPerPlayer": 0})", "SessionsPerPlayer"},
@@ -345,6 +398,35 @@ TEST(LimitSettings, ReadFromTheSettingsFile) {
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(PasswordHashGate, CountsTurnsPerAddressAndInAll) {
+    PasswordHashGate gate(2, 3);
+    bool granted = false;
+    std::list<PasswordHashGate::Turn> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(gate.Enter("10.0.0.1", &granted));
+        EXPECT_TRUE(granted);
+    }
+    gate.Enter("10.0.0.1", &granted);
+    EXPECT_FALSE(granted);  // the address has its two
+    held.push_back(gate.Enter("10.0.0.2", &granted));
+    EXPECT_TRUE(granted);
+    gate.Enter("10.0.0.3", &granted);
+    EXPECT_FALSE(granted);  // the server has its three
+    gate.Enter("", &granted);
+    EXPECT_FALSE(granted);  // calls from no address count in all
+    held.erase(held.begin());
+    gate.Enter("10.0.0.3", &granted);  // taken and given back at once
+    EXPECT_TRUE(granted);
+    held.push_back(gate.Enter("10.0.0.1", &granted));
+    EXPECT_TRUE(granted);
+
+    PasswordHashGate open(0, 0);
+    for (int i = 0; i < 50; ++i) {
+        held.push_back(open.Enter("10.0.0.1", &granted));
+        EXPECT_TRUE(granted);
     }
 }
 
