@@ -9,137 +9,34 @@
 // QUORBITAL_BENCH_WORKERS the server's threads; the Redis runs start their own redis-server
 // (skipped when it is not installed).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <random>
 
+#include "BackendFixture.h"
 #include "LoadClient.h"
-#include "backend/BackendServer.h"
-#include "backend/store/Store.h"
-#include "tests/support/LocalServers.h"
 
 namespace {
 
-using json = nlohmann::json;
-
-std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("qb-bench-http-" + name + "-" + std::to_string(getpid())))
-        .string();
-}
-
-// A redis-server of the benchmark's own, in a folder removed at the end.
-struct Redis {
-    std::string dir;
-    std::string url;
-    std::unique_ptr<testsupport::RedisServer> server;
-    Redis() : dir(TempPath("redis")) {
-        std::filesystem::create_directories(dir);
-        server = std::make_unique<testsupport::RedisServer>(dir);
-        url = server->Url();
-    }
-    ~Redis() {
-        server.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-// A blocking request on a fresh connection; the answer's body, empty on failure.
-std::string Post(int port, const std::string& path, const std::string& body, const std::string& ticket = "") {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    std::string in;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        std::string request = bench::PostRequest(path, body, ticket);
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            int status = 0;
-            long length = 0;
-            while ((length = bench::detail::AnswerLength(in, &status)) == 0) {
-                ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                in.append(buffer, static_cast<size_t>(n));
-            }
-            if (length > 0) in = in.substr(in.find("\r\n\r\n") + 4, static_cast<size_t>(length));
-        }
-    }
-    close(fd);
-    return in;
-}
-
-// A seeded title served over HTTP, and a server of the same HTTP layer with a fixed reply.
+// The seeded title, and a server of the same HTTP layer and threads with a fixed reply.
 struct Fixture {
-    std::string dir, fixedDir, ticket, skip;
-    backend::BackendServer server, fixed;
+    bench::SeededServer& seeded;
+    backend::BackendServer& server;
+    std::string fixedDir, ticket, skip;
+    backend::BackendServer fixed;
 
-    explicit Fixture(const std::string& kind) {
-        dir = TempPath(kind);
-        fixedDir = TempPath(kind + "-fixed");
-        for (const std::string& d : {dir, fixedDir}) {
-            std::filesystem::remove_all(d);
-            std::filesystem::create_directories(d);
-        }
-        std::string storeUri = "sqlite";
-        if (kind == "redis") {
-            static Redis redis;
-            if (redis.url.empty()) {
-                skip = "redis-server is not installed";
-                return;
-            }
-            storeUri = redis.url;
-        }
-        int accounts = 1000000;
-        if (const char* env = getenv("QUORBITAL_BENCH_ACCOUNTS")) accounts = atoi(env);
-        {
-            std::unique_ptr<backend::Store> store = backend::OpenStore(storeUri, dir, "BENCH");
-            std::mt19937 rng(1);
-            std::uniform_int_distribution<int32_t> values(0, 500000000);
-            for (int done = 0; done < accounts;) {
-                int n = std::min(100000, accounts - done);
-                std::vector<backend::AccountRecord> batch(static_cast<size_t>(n));
-                std::vector<int32_t> scores(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i) {
-                    char id[17];
-                    snprintf(id, sizeof id, "%016X", done + i + 1);
-                    batch[static_cast<size_t>(i)].id = id;
-                    batch[static_cast<size_t>(i)].entityId = id;
-                    batch[static_cast<size_t>(i)].displayName = "Bench" + std::to_string(done + i);
-                    batch[static_cast<size_t>(i)].origination = "Simulated";
-                    scores[static_cast<size_t>(i)] = values(rng);
-                }
-                store->CreateSimulated(batch, "champions", scores);
-                done += n;
-            }
-        }
-        backend::BackendOptions options;
-        options.port = 0;
-        options.dataDir = dir;
-        options.store = storeUri;
-        options.titleId = "BENCH";
-        options.rivals = 0;
-        options.rivalGrowthSeconds = 0;
-        if (const char* env = getenv("QUORBITAL_BENCH_IO_THREADS")) options.ioThreads = atoi(env);
-        if (const char* env = getenv("QUORBITAL_BENCH_WORKERS")) options.threads = atoi(env);
-        backend::TitleSettings settings;
-        settings.statisticUpdatesPerWindow = 1000000;
-        options.settings = settings;
-        std::string error;
-        if (!server.Start(options, &error)) {
-            skip = error;
-            return;
-        }
-        backend::BackendOptions fixedOptions = options;
+    explicit Fixture(const std::string& kind)
+        : seeded(bench::SeededServerOf(kind)),
+          server(seeded.server),
+          ticket(seeded.ticket),
+          skip(seeded.skip) {
+        if (!skip.empty()) return;
+        fixedDir = bench::BenchTempPath(kind + "-fixed");
+        std::filesystem::remove_all(fixedDir);
+        std::filesystem::create_directories(fixedDir);
+        backend::BackendOptions fixedOptions = seeded.options;
         fixedOptions.dataDir = fixedDir;
         fixedOptions.store = "sqlite";
         fixedOptions.handler = [](const backend::ApiRequest&) {
@@ -147,29 +44,13 @@ struct Fixture {
             response.body = R"({"code":200,"status":"OK","data":{"Data":{}}})";
             return response;
         };
-        if (!fixed.Start(fixedOptions, &error)) {
-            skip = error;
-            return;
-        }
-        json login =
-            json::parse(Post(server.Port(), "/Client/LoginWithAndroidDeviceID",
-                             R"({"TitleId":"BENCH","AndroidDeviceId":"bench","CreateAccount":true})"),
-                        nullptr, false);
-        if (login.is_discarded()) {
-            skip = "login failed";
-            return;
-        }
-        ticket = login["data"]["SessionTicket"];
-        // The player sits in the middle of the board.
-        Post(server.Port(), "/Client/UpdatePlayerStatistics",
-             R"({"Statistics":[{"StatisticName":"champions","Value":250000000}]})", ticket);
+        std::string error;
+        if (!fixed.Start(fixedOptions, &error)) skip = error;
     }
     ~Fixture() {
-        server.Stop();
         fixed.Stop();
         std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-        std::filesystem::remove_all(fixedDir, ignored);
+        if (!fixedDir.empty()) std::filesystem::remove_all(fixedDir, ignored);
     }
 };
 
@@ -178,14 +59,7 @@ Fixture& FixtureOf(const std::string& kind) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     auto& slot = fixtures[kind];
-    if (!slot) {
-        // A thousand connections need two descriptors each here (client and server ends).
-        rlimit files{};
-        getrlimit(RLIMIT_NOFILE, &files);
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-        slot = std::make_unique<Fixture>(kind);
-    }
+    if (!slot) slot = std::make_unique<Fixture>(kind);
     return *slot;
 }
 
