@@ -165,7 +165,7 @@ def pop_tools():
 
 # ---- settings ----
 
-def switch_row(name, caption, y):
+def switch_row(name, caption, y, caption_size=52):
     on = button("OnBtn", [230, 116], GREEN, "ON", [230, 0], caption_size=40, children=[
         obj("Knob", [rect([92, 92]), image(TEXT, 46, raycast=False)], [57, 0])])
     off = button("OffBtn", [230, 116], GREY, "OFF", [230, 0], caption_size=40, active=False, children=[
@@ -174,15 +174,16 @@ def switch_row(name, caption, y):
     on["children"][0]["position"] = [-48, 0]
     off["children"][0]["position"] = [48, 0]
     return obj(name, [rect([760, 170]), image(ROW, 40)], [0, y], [
-        label("Label", caption, 52, [-135, 0], [440, 100], LABEL, "MiddleLeft"), on, off])
+        label("Label", caption, caption_size, [-135, 0], [440, 100], LABEL, "MiddleLeft"), on, off])
 
 
 def pop_setting():
     return dialog("Setting", [
-        panel("Panel", [860, 860], "SETTINGS"),
-        switch_row("Sound", "SOUND", 130),
-        switch_row("Vibration", "VIBRATION", -70),
-        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -300], caption_size=48),
+        panel("Panel", [860, 1060], "SETTINGS"),
+        switch_row("Sound", "SOUND", 230),
+        switch_row("Vibration", "VIBRATION", 40),
+        switch_row("Motion", "REDUCED MOTION", -150, caption_size=44),
+        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -390], caption_size=48),
     ])
 
 

@@ -618,7 +618,9 @@ void GameModelManager::AutoClick(bool isUser, Listener completedCall) {
     tweens.KillAll(enableMoneyBlocksParent);
     enableMoneyBlocksParent->SetLocalPosition({0, 0, 0});
     pressCompletedCall_ = std::move(completedCall);
-    pressTween_ = tweens.LocalMoveZ(enableMoneyBlocksParent, ClickDown_Z, {.duration = ClickMoveTime},
+    // With reduced motion the earning blocks keep still; the press keeps its timing.
+    const float down = GameZone::ReduceMotion() ? ClickUp_Z : ClickDown_Z;
+    pressTween_ = tweens.LocalMoveZ(enableMoneyBlocksParent, down, {.duration = ClickMoveTime},
                                     [this] { OnPressDown(); });
 }
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/WallClock.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/core/KeysHelper.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
@@ -16,6 +18,27 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 }  // namespace
+
+bool GameZone::ReduceMotion() {
+    GameZoneState& state = State();
+    if (state.ReduceMotion < 0) {
+        engine::PreferenceStore& store = engine::Runtime::Current().Store();
+        const int stored = store.GetInt(KeysHelper::KEY_ReduceMotion, -1);
+        state.ReduceMotion = stored == 0 || stored == 1 ? stored : (state.systemReduceMotion ? 1 : 0);
+    }
+    return state.ReduceMotion == 1;
+}
+
+void GameZone::SetReduceMotion(bool enable) {
+    State().ReduceMotion = enable ? 1 : 0;
+    engine::Runtime::Current().Store().SetInt(KeysHelper::KEY_ReduceMotion, enable ? 1 : 0);
+}
+
+void GameZone::ApplySystemReduceMotion(bool reduce) {
+    GameZoneState& state = State();
+    state.systemReduceMotion = reduce;
+    state.ReduceMotion = -1;  // read again: a stored choice still wins
+}
 
 const std::map<int, BlockData> GameZone::blockDatas = {
     {1, {1, Vector3{0, 0, 0}, {}}},

@@ -50,6 +50,9 @@ struct GameZoneState {
     // The player's sound and vibration switches; the sound manager sets them from the store.
     bool SoundEnable = true;
     bool VibrateEnable = true;
+    // The reduced-motion switch; -1 until it is first asked for and read from the store.
+    int ReduceMotion = -1;
+    bool systemReduceMotion = false;
     std::map<std::string, engine::Vector2, std::less<>> slotsNameToMapPos;
     std::vector<int> blockTemplateKeys;
     std::map<int, engine::Handle<engine::SceneObject>> blockTemplates;  // empty once the board scene is gone
@@ -134,6 +137,16 @@ public:
     static void SetSoundEnable(bool enable) { State().SoundEnable = enable; }
     static bool VibrateEnable() { return State().VibrateEnable; }
     static void SetVibrateEnable(bool enable) { State().VibrateEnable = enable; }
+    // The reduced-motion switch: while it is on, coins go straight to the counter instead of
+    // flying, tapped blocks and rising pop-ups keep still, and marks appear without a bounce. The
+    // effects keep their timing, so what waits for them happens as it would. Read from the store
+    // on first use.
+    static bool ReduceMotion();
+    // The player's choice (the settings dialog), kept in the store.
+    static void SetReduceMotion(bool enable);
+    // What the system asks for (a browser's prefers-reduced-motion): followed while the player
+    // has not chosen in the settings; never stored.
+    static void ApplySystemReduceMotion(bool reduce);
     // Cell name to (column, row); filled by the board at scene start.
     static std::map<std::string, engine::Vector2, std::less<>>& slotsNameToMapPos() {
         return State().slotsNameToMapPos;

@@ -43,6 +43,9 @@ struct KeysHelper {
     // The sound and vibration switches: 1 on, 0 off.
     static constexpr std::string_view KEY_GameSound = "gamesound";
     static constexpr std::string_view KEY_GameVibrate = "gamevibrate";
+    // The reduced-motion switch: 1 on (nothing flies, bobs or bounces), 0 off; missing: the
+    // player has not chosen, and the system's wish holds (off without one).
+    static constexpr std::string_view KEY_ReduceMotion = "reducemotion";
 
     // The display name the backend accepted for this installation; empty: none set yet.
     static constexpr std::string_view KEY_UserPlayFabName = "userplayfabname";

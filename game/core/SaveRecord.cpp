@@ -59,6 +59,7 @@ const KeyRule kRules[] = {
     {KeysHelper::PLAYER_CREATE_TIME_SEVEN_LOG, Kind::Int},
     {KeysHelper::KEY_GameSound, Kind::Int, 0, 1},
     {KeysHelper::KEY_GameVibrate, Kind::Int, 0, 1},
+    {KeysHelper::KEY_ReduceMotion, Kind::Int, 0, 1},
     {KeysHelper::KEY_UserPlayFabName, Kind::Text},
     {KeysHelper::KEY_NoviceGuidance, Kind::IntList},
 };

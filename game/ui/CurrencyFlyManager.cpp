@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/tween/TweenSystem.h"
+#include "game/core/GameZone.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
 #include "game/ui/UiHelpers.h"
@@ -36,7 +37,8 @@ void CurrencyFlyManager::InitUI(engine::SceneObject* root) {
 }
 
 void CurrencyFlyManager::MoneyFly() {
-    if (!moneyIconTemplate || !defultParent) return;
+    // The coins are on the counter already; with reduced motion none fly there.
+    if (!moneyIconTemplate || !defultParent || GameZone::ReduceMotion()) return;
     engine::TweenSystem& tweens = engine::Runtime::Current().Tweens();
     std::vector<engine::SceneObject*> icons;
     icons.reserve(MONEY_FlyCount);
@@ -67,6 +69,10 @@ void CurrencyFlyManager::MoneyFlyEnd(const std::vector<engine::SceneObject*>& ic
 
 void CurrencyFlyManager::ChampionsFly(std::function<void()> call) {
     if (!championsIconTemplate || !defultParent) return;
+    if (GameZone::ReduceMotion()) {
+        if (call) call();
+        return;
+    }
     engine::TweenSystem& tweens = engine::Runtime::Current().Tweens();
     engine::SceneObject* icon = GetChampions();
     icon->SetParent(defultParent, false);

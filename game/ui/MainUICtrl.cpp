@@ -1,6 +1,8 @@
 #include "game/ui/MainUICtrl.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/animation/Animation.h"
 #include "engine/core/Runtime.h"
@@ -200,11 +202,44 @@ void MainUICtrl::ChampionsRankChangeCall(int changeState, int newRank) {
     }
 }
 
+namespace {
+
+constexpr std::string_view StillClipSuffix = "_still";
+
+// With reduced motion a mark shows still for as long as its clip runs: the still copy of the clip
+// holds every track at its resting value (its last key), and its end hides the mark as before.
+void ChooseStillClip(engine::Animation& animation, bool still) {
+    std::string base = animation.defaultClip;
+    if (base.empty() && !animation.clips.empty()) base = animation.clips.front().name;
+    if (base.size() > StillClipSuffix.size() &&
+        std::string_view(base).substr(base.size() - StillClipSuffix.size()) == StillClipSuffix)
+        base.resize(base.size() - StillClipSuffix.size());
+    if (!still) {
+        animation.defaultClip = base;
+        return;
+    }
+    const std::string name = base + std::string(StillClipSuffix);
+    if (!animation.GetClip(name)) {
+        const engine::AnimationClip* source = animation.GetClip(base);
+        if (!source) return;
+        engine::AnimationClip clip = *source;
+        clip.name = name;
+        for (engine::AnimationTrack& track : clip.tracks)
+            if (!track.keys.empty()) track.keys = {engine::Keyframe{0, track.keys.back().value}};
+        animation.AddClip(std::move(clip));
+    }
+    animation.defaultClip = name;
+}
+
+}  // namespace
+
 void MainUICtrl::ShowArrow(engine::SceneObject* arrowGo) {
     if (!arrowGo) return;
+    auto* animation = arrowGo->GetComponent<engine::Animation>();
+    if (animation) ChooseStillClip(*animation, GameZone::ReduceMotion());
     GameUtils::SetActive(arrowGo, true);
     // Shown again while still up: its clip starts over, so it still hides when that ends.
-    if (auto* animation = arrowGo->GetComponent<engine::Animation>()) {
+    if (animation) {
         animation->Rewind();
         animation->Play();
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/tween/TweenSystem.h"
+#include "game/core/GameZone.h"
 #include "game/foundation/GameUtils.h"
 
 namespace game {
@@ -43,7 +44,9 @@ void MoneyUIUpManager::Recycle(engine::SceneObject* target) {
 void MoneyUIUpManager::Rise(engine::SceneObject* ui) {
     if (!ui) return;
     if (showParent) ui->SetParent(showParent, true);
-    engine::Runtime::Current().Tweens().LocalMoveZ(ui, RiseLocalZ, engine::TweenDesc{.duration = RiseTime},
+    // With reduced motion the pop-up stands where it appeared for the time it would rise.
+    const float z = GameZone::ReduceMotion() ? ui->LocalPosition().z : RiseLocalZ;
+    engine::Runtime::Current().Tweens().LocalMoveZ(ui, z, engine::TweenDesc{.duration = RiseTime},
                                                    [this, ui] { Recycle(ui); });
 }
 

@@ -15,7 +15,7 @@ PopSettingUICtrl& PopSettingUICtrl::Instance() {
 }
 
 void PopSettingUICtrl::Forget() {
-    thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = nullptr;
+    thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = motionOnGo = motionOffGo = nullptr;
 }
 
 void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
@@ -30,9 +30,16 @@ void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
     OnClick(vibrationOffGo, [this] { ClickVibrationOff(); });
     OnClick(soundOnGo, [this] { ClickSoundOn(); });
     OnClick(soundOffGo, [this] { ClickSoundOff(); });
+    if (engine::SceneObject* motion = dialog ? dialog->FindChild("Motion") : nullptr) {
+        motionOnGo = GameUtils::GetChild("OnBtn", motion);
+        motionOffGo = GameUtils::GetChild("OffBtn", motion);
+        OnClick(motionOnGo, [this] { ClickMotionOn(); });
+        OnClick(motionOffGo, [this] { ClickMotionOff(); });
+    }
     OnClick(GameUtils::GetChild("CloseBtn", dialog), [this] { ClickClose(); });
     SetVibrationState(GameZone::VibrateEnable(), false);
     SetSoundState(GameZone::SoundEnable(), false);
+    ShowReduceMotion(GameZone::ReduceMotion());
     Hide();
 }
 
@@ -59,6 +66,13 @@ void PopSettingUICtrl::ClickSoundOff() {
     SetSoundState(true, true);
 }
 
+void PopSettingUICtrl::ClickMotionOn() {
+    SetReduceMotionState(false, true);
+}
+void PopSettingUICtrl::ClickMotionOff() {
+    SetReduceMotionState(true, true);
+}
+
 void PopSettingUICtrl::ClickClose() {
     SoundManager::GetInstance().PlayUIBtnClick();
     GameZone::SetCanAction(true);
@@ -77,6 +91,17 @@ void PopSettingUICtrl::SetSoundState(bool isOn, bool isClick) {
     SoundManager::GetInstance().SetSound(isOn, true);
     GameUtils::SetActive(soundOnGo, isOn);
     GameUtils::SetActive(soundOffGo, !isOn);
+}
+
+void PopSettingUICtrl::SetReduceMotionState(bool isOn, bool isClick) {
+    if (isClick) SoundManager::GetInstance().PlayUIBtnClick();
+    GameZone::SetReduceMotion(isOn);
+    ShowReduceMotion(isOn);
+}
+
+void PopSettingUICtrl::ShowReduceMotion(bool isOn) {
+    GameUtils::SetActive(motionOnGo, isOn);
+    GameUtils::SetActive(motionOffGo, !isOn);
 }
 
 }  // namespace game

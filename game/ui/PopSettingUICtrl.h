@@ -1,9 +1,10 @@
 #pragma once
-// The settings dialog: a sound switch and a vibration switch. Each switch shows its "OnBtn" face
-// while on and its "OffBtn" face while off; pressing the face shown flips the switch, which is
-// stored at once.
+// The settings dialog: the sound, vibration and reduced-motion switches. Each switch shows its
+// "OnBtn" face while on and its "OffBtn" face while off; pressing the face shown flips the switch,
+// which is stored at once.
 //
-// Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn, CloseBtn.
+// Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn,
+// Motion/OnBtn, Motion/OffBtn (optional), CloseBtn.
 
 #include "engine/scene/Handle.h"
 
@@ -30,19 +31,25 @@ public:
     void ClickVibrationOff();
     void ClickSoundOn();
     void ClickSoundOff();
+    void ClickMotionOn();
+    void ClickMotionOff();
     void ClickClose();
     // isClick plays the click first (so turning sound off still clicks, turning it on is silent).
     void SetVibrationState(bool isOn, bool isClick);
     void SetSoundState(bool isOn, bool isClick);
+    void SetReduceMotionState(bool isOn, bool isClick);
 
     engine::Handle<engine::SceneObject> thisUIGo;
     engine::Handle<engine::SceneObject> vibrationOnGo;
     engine::Handle<engine::SceneObject> vibrationOffGo;
     engine::Handle<engine::SceneObject> soundOnGo;
     engine::Handle<engine::SceneObject> soundOffGo;
+    engine::Handle<engine::SceneObject> motionOnGo;
+    engine::Handle<engine::SceneObject> motionOffGo;
 
 private:
     void Forget();
+    void ShowReduceMotion(bool isOn);
 };
 
 }  // namespace game

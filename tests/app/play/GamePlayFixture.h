@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/GameSession.h"
@@ -29,6 +31,7 @@ protected:
         desc.memoryStore = true;
         desc.runtime.store = std::move(store);
         desc.runtime.platform = std::make_unique<engine::HeadlessPlatform>(screenSize);
+        desc.nowMs = nowMs;
         // A player past the tutorial, unless the test plays the tutorial; the script's own prefs
         // come after and win.
         if (tutorialDone)
@@ -59,6 +62,8 @@ protected:
 
     // The window in pixels, and the saved state to start from (a fresh memory store when empty).
     engine::Vector2 screenSize{1080, 1920};
+    // The wall clock at the start (UTC milliseconds); empty: the machine's.
+    std::optional<std::int64_t> nowMs;
     std::unique_ptr<engine::PreferenceStore> store;
     // Whether the player has finished the tutorial (so the main display is shown from the start).
     bool tutorialDone = true;

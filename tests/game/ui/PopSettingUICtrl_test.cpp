@@ -90,6 +90,46 @@ TEST(PopSettingTest, PressingTheFaceShownFlipsTheSwitchAndStoresIt) {
     }
 }
 
+TEST(PopSettingTest, ReducedMotionFollowsThePlayersChoiceOverTheSystemsWish) {
+    struct Case {
+        const char* what;
+        int stored;   // "reducemotion" in the store, -1: missing
+        bool system;  // the system asks for reduced motion
+        bool on;      // the switch as the dialog opens
+    };
+    const Case cases[] = {
+        {"no choice, no wish: off", -1, false, false},
+        {"no choice: the system's wish", -1, true, true},
+        {"the player turned it off", 0, true, false},
+        {"the player turned it on", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = std::make_unique<engine::MemoryPreferenceStore>();
+        if (c.stored >= 0) store->SetInt(KeysHelper::KEY_ReduceMotion, c.stored);
+        DialogRig rig(std::move(store));
+        GameZone::ApplySystemReduceMotion(c.system);
+        SoundManager::GetInstance().Init();
+        engine::SceneObject* dialog = rig.Load("ui/pop_setting");
+        PopSettingUICtrl& ctrl = PopSettingUICtrl::Instance();
+        ctrl.InitUI(dialog);
+        EXPECT_EQ(GameZone::ReduceMotion(), c.on);
+        EXPECT_EQ(dialog->Find("Motion/OnBtn")->ActiveSelf(), c.on);
+        EXPECT_EQ(dialog->Find("Motion/OffBtn")->ActiveSelf(), !c.on);
+        EXPECT_FALSE(rig.runtime.Store().HasKey(KeysHelper::KEY_ReduceMotion) && c.stored < 0)
+            << "the system's wish is not stored";
+
+        // A press flips it and stores the player's choice, which a later wish does not undo.
+        ctrl.Show();
+        rig.Tap(dialog->Find(c.on ? "Motion/OnBtn" : "Motion/OffBtn"));
+        EXPECT_EQ(GameZone::ReduceMotion(), !c.on);
+        EXPECT_EQ(rig.runtime.Store().GetInt(KeysHelper::KEY_ReduceMotion, -1), c.on ? 0 : 1);
+        EXPECT_EQ(dialog->Find("Motion/OnBtn")->ActiveSelf(), !c.on);
+        GameZone::ApplySystemReduceMotion(c.on);
+        EXPECT_EQ(GameZone::ReduceMotion(), !c.on);
+    }
+}
+
 TEST(PopSettingTest, SwitchesSurviveARestart) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorbital-settings-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
