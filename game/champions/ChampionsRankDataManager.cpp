@@ -82,26 +82,65 @@ const ChampionsRankDataManager::EntryList& ChampionsRankDataManager::GetAroundRa
 
 // ---- fetches ----
 
+bool ChampionsRankDataManager::JoinFetch(FetchState& fetch, RowsCall call) {
+    if (call) fetch.calls.push_back(std::move(call));
+    if (!fetch.busy) return true;
+    fetch.again = true;
+    return false;
+}
+
+ChampionsRankDataManager::RowsCall ChampionsRankDataManager::TakeCalls(FetchState& fetch) {
+    if (fetch.calls.empty()) return nullptr;
+    if (fetch.calls.size() == 1) {
+        RowsCall one = std::move(fetch.calls.front());
+        fetch.calls.clear();
+        return one;
+    }
+    return [calls = std::move(fetch.calls)](const EntryList& rows) {
+        for (const RowsCall& c : calls)
+            if (c) c(rows);
+    };
+}
+
 void ChampionsRankDataManager::GetRankForwardData(RowsCall call) {
-    Backend().GetLeaderboards(
-        StatisticName,
-        [this, call](EntryList rows) {
-            forwardFailures_ = 0;
-            OnRankForwardData(std::move(rows), call);
-        },
-        [this, call] { RetryAfterPause(forwardFailures_, [this, call] { GetRankForwardData(call); }); }, -1,
-        0, ForwardFetchCount);
+    // Before the login the backend answers nothing at all; nothing is left waiting for it.
+    if (!Backend().IsLoginIn("GetRankForwardData")) return;
+    if (JoinFetch(forwardFetch_, std::move(call))) SendForwardFetch();
 }
 
 void ChampionsRankDataManager::GetRankRoundSelfData(RowsCall call) {
+    if (!Backend().IsLoginIn("GetRankRoundSelfData")) return;
+    if (JoinFetch(aroundFetch_, std::move(call))) SendAroundFetch();
+}
+
+void ChampionsRankDataManager::SendForwardFetch() {
+    forwardFetch_.busy = true;
+    forwardFetch_.again = false;
+    Backend().GetLeaderboards(
+        StatisticName,
+        [this](EntryList rows) {
+            forwardFetch_.busy = false;
+            forwardFetch_.failures = 0;
+            OnRankForwardData(std::move(rows), TakeCalls(forwardFetch_));
+            if (forwardFetch_.again && !forwardFetch_.busy) SendForwardFetch();
+        },
+        [this] { RetryAfterPause(forwardFetch_.failures, [this] { SendForwardFetch(); }); }, -1, 0,
+        ForwardFetchCount);
+}
+
+void ChampionsRankDataManager::SendAroundFetch() {
+    aroundFetch_.busy = true;
+    aroundFetch_.again = false;
     Backend().GetLeaderboardsAroundPlayer(
         StatisticName, Backend().PlayFabId,
-        [this, call](EntryList rows) {
-            aroundFailures_ = 0;
-            OnRankRoundSelfData(std::move(rows), call);
+        [this](EntryList rows) {
+            aroundFetch_.busy = false;
+            aroundFetch_.failures = 0;
+            OnRankRoundSelfData(std::move(rows), TakeCalls(aroundFetch_));
+            if (aroundFetch_.again && !aroundFetch_.busy) SendAroundFetch();
         },
-        [this, call] { RetryAfterPause(aroundFailures_, [this, call] { GetRankRoundSelfData(call); }); },
-        AroundFetchCount, -1);
+        [this] { RetryAfterPause(aroundFetch_.failures, [this] { SendAroundFetch(); }); }, AroundFetchCount,
+        -1);
 }
 
 void ChampionsRankDataManager::OnRankForwardData(EntryList rows, const RowsCall& call) {

@@ -79,6 +79,9 @@ public:
     const EntryList& GetForwardRankShowData();
     const EntryList& GetAroundRankShowData();
 
+    // One fetch of each list is on its way at a time (its retries included): a fetch asked for
+    // meanwhile joins it, its call runs with the rows that arrive, and the list is fetched once more
+    // after them so that it reflects what changed since the first was sent.
     void GetRankForwardData(RowsCall call);
     void GetRankRoundSelfData(RowsCall call);
     // What a fetch does with the rows the backend sent.
@@ -111,8 +114,21 @@ private:
     void RetryAfterPause(int& failures, std::function<void()> retry);
     static void BlankRows(EntryList& rows, int count);
 
-    int forwardFailures_ = 0;
-    int aroundFailures_ = 0;
+    struct FetchState {
+        bool busy = false;   // sent, or waiting for its retry
+        bool again = false;  // asked for again while busy
+        int failures = 0;    // in a row
+        std::vector<RowsCall> calls;
+    };
+    // Adds the call; true when a fetch has to be sent (none is busy).
+    static bool JoinFetch(FetchState& fetch, RowsCall call);
+    // The calls that waited for the rows, as one.
+    static RowsCall TakeCalls(FetchState& fetch);
+    void SendForwardFetch();
+    void SendAroundFetch();
+
+    FetchState forwardFetch_;
+    FetchState aroundFetch_;
     int uploadFailures_ = 0;
     bool aroundArrived_ = false;  // the rows around the player have come at least once
 };

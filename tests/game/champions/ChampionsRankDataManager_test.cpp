@@ -279,6 +279,55 @@ TEST(ChampionsRankTest, AFailedFetchIsSentAgainAfterAGrowingPause) {
     EXPECT_EQ(ranks.userRank, 2);
 }
 
+TEST(ChampionsRankTest, AFetchAskedForWhileOneIsOnItsWayJoinsItAndIsSentOnceMoreAfter) {
+    ChampionsRig rig;
+    rig.LogIn();
+    ChampionsRankDataManager& ranks = ChampionsRankDataManager::Instance();
+    std::vector<std::string> heard;
+    ranks.GetRankForwardData([&](const Rows& rows) { heard.push_back("a" + std::to_string(rows.size())); });
+    ranks.GetRankForwardData([&](const Rows& rows) { heard.push_back("b" + std::to_string(rows.size())); });
+    ranks.GetRankForwardData(nullptr);
+    EXPECT_EQ(rig.CountTo("GetLeaderboard"), 1) << "the later asks join the one on its way";
+
+    rig.http.QueueResponse(ChampionsRig::Url("GetLeaderboard"), ChampionsRig::Board(Ahead(3)));
+    rig.Frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a3", "b3"}));
+    EXPECT_EQ(rig.CountTo("GetLeaderboard"), 2) << "fetched once more for what changed meanwhile";
+    rig.http.QueueResponse(ChampionsRig::Url("GetLeaderboard"), ChampionsRig::Board(Ahead(2)));
+    rig.Frames(600);
+    EXPECT_EQ(rig.CountTo("GetLeaderboard"), 2);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+// A list the backend keeps refusing while the uploads go through: every upload asks for both
+// lists again, and those asks join the fetch that is retrying rather than starting more of them.
+TEST(ChampionsRankTest, UploadsDoNotMultiplyAFetchThatKeepsFailing) {
+    ChampionsRig rig;
+    rig.LogIn();
+    ChampionsRankDataManager& ranks = ChampionsRankDataManager::Instance();
+    const std::string around = "GetLeaderboardAroundPlayer";
+    for (int i = 0; i < 400; ++i) {
+        rig.http.QueueResponse(ChampionsRig::Url("UpdatePlayerStatistics"),
+                               ChampionsRig::Ok(nlohmann::json::object()));
+        rig.http.QueueResponse(ChampionsRig::Url("GetLeaderboard"), ChampionsRig::Board(Ahead(3)));
+        rig.http.QueueResponse(ChampionsRig::Url(around.c_str()), ChampionsRig::Refused());
+    }
+    rig.SetTotal(1000);
+    ranks.UpdateServer();
+    // Five minutes, the total moving all the time: an upload every 30 s, ten in all (0 s to 270 s).
+    for (int second = 0; second < 300; ++second) {
+        rig.SetTotal(1000 + second);
+        rig.Frames(60);
+    }
+    EXPECT_EQ(rig.Uploads().size(), 10u);
+    // One fetch retrying: after 0.5, 1, 2 and 4 s, then every 5 s: about 63 in five minutes (each
+    // upload adding a fetch of its own would make several hundred).
+    EXPECT_GE(rig.CountTo(around.c_str()), 60);
+    EXPECT_LE(rig.CountTo(around.c_str()), 66);
+    // The other list is fetched after every upload (its answer comes, so none is retrying).
+    EXPECT_EQ(rig.CountTo("GetLeaderboard"), 10);
+}
+
 TEST(ChampionsRankTest, RankListenersHearTheFirstRankThenOnlyMoves) {
     ChampionsRig rig;
     rig.sdk.PlayFabId = "me";
