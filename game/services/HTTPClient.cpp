@@ -1,6 +1,8 @@
 #include "game/services/HTTPClient.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -41,6 +43,13 @@ std::string HostOf(std::string_view url) {
     if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (!authority.empty() && authority[0] == '[') return Lower(authority.substr(0, authority.find(']') + 1));
     return Lower(authority.substr(0, authority.find(':')));
+}
+
+// "https://host:port/path" → "https://host:port": the server a post goes to.
+std::string_view OriginOf(std::string_view url) {
+    size_t start = url.find("://");
+    if (start == std::string_view::npos) return url;
+    return url.substr(0, url.find('/', start + 3));
 }
 
 // 127.x.y.z written as four numbers, nothing else: "127.0.0.1.example.com" is a name, not loopback.
@@ -105,6 +114,8 @@ void HTTPClient::OnDestroy() {
     inFlight_.clear();
     events_.clear();
     eventUnderWay_ = false;
+    heldPosts_.clear();
+    holds_.clear();
     HttpSlot& slot = GetRuntime().Get<HttpSlot>();
     if (slot.instance == this) slot.instance = nullptr;
 }
@@ -160,8 +171,52 @@ void HTTPClient::EventPost(std::string jsonString) {
     if (!eventUnderWay_) SendNextEvent();
 }
 
+double HTTPClient::HeldUntil(std::string_view url) const {
+    const std::string_view origin = OriginOf(url);
+    for (const auto& [server, until] : holds_)
+        if (server == origin) return until;
+    return 0;
+}
+
+bool HTTPClient::Held(std::string_view url) const {
+    return HeldUntil(url) > GetRuntime().Clock().Time();
+}
+
+void HTTPClient::NoteRetryAfter(const std::string& url, const engine::HttpResponse& response) {
+    if (response.status != 429) return;
+    const std::string* header = response.Header("Retry-After");
+    if (!header) return;
+    // Whole or decimal seconds; a date or anything else is not waited for.
+    char* end = nullptr;
+    const double seconds = std::strtod(header->c_str(), &end);
+    if (end == header->c_str() || !std::isfinite(seconds) || seconds <= 0) return;
+    const double until = GetRuntime().Clock().Time() + seconds;
+    const std::string_view origin = OriginOf(url);
+    for (auto& [server, held] : holds_)
+        if (server == origin) {
+            held = std::max(held, until);
+            return;
+        }
+    holds_.emplace_back(std::string(origin), until);
+}
+
+void HTTPClient::Update() {
+    if (holds_.empty()) return;
+    const double now = GetRuntime().Clock().Time();
+    std::erase_if(holds_, [now](const auto& hold) { return hold.second <= now; });
+    flushing_ = true;
+    while (!heldPosts_.empty() && !Held(heldPosts_.front().url)) {
+        HeldPost post = std::move(heldPosts_.front());
+        heldPosts_.pop_front();
+        PostRequest(std::move(post.url), std::move(post.body), post.needEncry, std::move(post.callback));
+    }
+    flushing_ = false;
+    if (!eventUnderWay_ && !events_.empty()) SendNextEvent();
+}
+
 void HTTPClient::SendNextEvent() {
     if (events_.empty()) return;
+    if (Held(EventUrl())) return;  // Update sends it once the server's pause is over
     eventUnderWay_ = true;
     PostRequest(EventUrl(), events_.front(), false, [this](bool, const std::string&) {
         eventUnderWay_ = false;
@@ -180,6 +235,19 @@ void HTTPClient::Post(std::string url, std::string jsonString, bool needEncry, C
 }
 
 void HTTPClient::PostRequest(std::string url, std::string jsonString, bool needEncry, Callback callback) {
+    // Behind posts that wait for the same server, a new one waits too, so they keep their order.
+    const bool behind =
+        !flushing_ && std::any_of(heldPosts_.begin(), heldPosts_.end(),
+                                  [&](const HeldPost& p) { return OriginOf(p.url) == OriginOf(url); });
+    if (Held(url) || behind) {
+        if (heldPosts_.size() >= kMaxHeldPosts) {
+            HeldPost dropped = std::move(heldPosts_.front());
+            heldPosts_.pop_front();
+            if (dropped.callback) dropped.callback(false, "dropped while the server asked to wait");
+        }
+        heldPosts_.push_back({std::move(url), std::move(jsonString), needEncry, std::move(callback)});
+        return;
+    }
     engine::HttpRequest request;
     request.url = std::move(url);
     if (needEncry) {
@@ -196,11 +264,13 @@ void HTTPClient::PostRequest(std::string url, std::string jsonString, bool needE
     request.timeLimitSeconds = NET_OUT_TIME;
     // The handle is known only once Post returns; the completion always runs later, from Poll.
     auto handle = std::make_shared<engine::HttpRequestHandle>();
+    std::string to = request.url;
     *handle = GetRuntime().Http().Post(
-        std::move(request),
-        [this, handle, needEncry, callback = std::move(callback)](const engine::HttpResponse& r) {
+        std::move(request), [this, handle, needEncry, url = std::move(to),
+                             callback = std::move(callback)](const engine::HttpResponse& r) {
             Forget(*handle);
             ++answered_;
+            NoteRetryAfter(url, r);
             if (!r.error.empty() || r.status >= 400 || r.status == 0) {
                 std::string why = !r.error.empty() ? r.error : "HTTP " + std::to_string(r.status);
                 if (callback) callback(false, why);

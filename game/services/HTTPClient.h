@@ -15,6 +15,10 @@
 // them in that order; while one is under way the next ones wait, at most kMaxWaitingEvents of them
 // (the oldest is dropped and counted). Nothing is retried: a failed post is lost.
 //
+// A server that answers 429 with a Retry-After (seconds) gets nothing more until that has passed, in
+// game time: the event records wait in their queue, other posts to it (at most kMaxHeldPosts, the
+// oldest dropped with a failure) wait in their order, and all go once the pause is over.
+//
 // Lives on the persistent object "Http", made on first use; Dispose() destroys it with every post
 // under way, and the next use makes a new one.
 
@@ -41,6 +45,7 @@ public:
     static constexpr std::string_view LOGIN_POST_PATH = "/v2/account/login";
     static constexpr std::string_view EVENT_PATH = "/adjust/event_report";
     static constexpr size_t kMaxWaitingEvents = 1000;
+    static constexpr size_t kMaxHeldPosts = 16;
 
     static HTTPClient& GetInstance();
     // The client when there is one, without making it.
@@ -75,10 +80,26 @@ public:
     std::int64_t PostsRefused() const { return refused_; }
     std::int64_t PostsUnsent() const { return unsent_; }
 
+    // Game time until which posts to the server of `url` wait after its 429; 0 when none do.
+    double HeldUntil(std::string_view url) const;
+    // Posts (other than event records) waiting for a Retry-After to pass.
+    size_t HeldPosts() const { return heldPosts_.size(); }
+
     void OnCreate() override;
     void OnDestroy() override;
+    // Sends what a Retry-After held back, once it has passed.
+    void Update() override;
 
 private:
+    struct HeldPost {
+        std::string url;
+        std::string body;
+        bool needEncry = false;
+        Callback callback;
+    };
+    bool Held(std::string_view url) const;
+    void NoteRetryAfter(const std::string& url, const engine::HttpResponse& response);
+
     void SendNextEvent();
     void Forget(engine::HttpRequestHandle handle);
     void Refuse(std::string_view why);
@@ -92,6 +113,9 @@ private:
     std::int64_t answered_ = 0;
     std::int64_t unsent_ = 0;
     bool warned_ = false;
+    std::vector<std::pair<std::string, double>> holds_;  // server (scheme and authority), until
+    std::deque<HeldPost> heldPosts_;
+    bool flushing_ = false;  // Update is sending the held posts
 };
 
 }  // namespace DeraZezuDOR

@@ -110,6 +110,66 @@ TEST(HTTPClientTest, EventRecordsGoOneAtATimeInTheirOrderWhateverTheAnswers) {
     EXPECT_FALSE(client.EventUnderWay());
 }
 
+engine::HttpResponse TooMany(const char* retryAfter) {
+    engine::HttpResponse r = MakerServersRig::Answer(429, "slow down");
+    if (retryAfter) r.headers.push_back({"Retry-After", retryAfter});
+    return r;
+}
+
+// Frames are 1/60 s. The refused record itself is lost (posts are not retried); what follows waits.
+TEST(HTTPClientTest, A429WithRetryAfterHoldsEveryPostToThatServerUntilItHasPassed) {
+    MakerServersRig rig;
+    HTTPClient& client = HTTPClient::GetInstance();
+    client.EventPost("a");
+    rig.Http().Respond(rig.To(kEventUrl)[0].handle, TooMany("3"));
+    rig.runtime.Step();
+    client.EventPost("b");
+    client.EventPost("c");
+    client.LoginPost("{}", nullptr, true);  // the same server
+    Heard other;
+    client.Post("https://other.example/x", "{}", false, [&](bool ok, const std::string& text) {
+        other = {true, ok, text};
+    });
+    rig.runtime.StepFrames(170);
+    EXPECT_EQ(rig.To(kEventUrl).size(), 1u) << "nothing to that server before 3 s";
+    EXPECT_EQ(rig.To(kLoginUrl).size(), 0u);
+    EXPECT_EQ(client.HeldPosts(), 1u);
+    EXPECT_EQ(rig.To("https://other.example/x").size(), 1u) << "another server is not held";
+
+    rig.runtime.StepFrames(20);
+    ASSERT_EQ(rig.To(kEventUrl).size(), 2u);
+    EXPECT_EQ(rig.To(kEventUrl)[1].request.body, "b");
+    EXPECT_EQ(rig.To(kLoginUrl).size(), 1u);
+    rig.Http().Respond(rig.To(kEventUrl)[1].handle, MakerServersRig::Answer(200, ""));
+    rig.runtime.Step();
+    ASSERT_EQ(rig.To(kEventUrl).size(), 3u);
+    EXPECT_EQ(rig.To(kEventUrl)[2].request.body, "c");
+    EXPECT_EQ(client.EventsDropped(), 0);
+}
+
+TEST(HTTPClientTest, A429IsWaitedForOnlyWithARetryAfterInSeconds) {
+    struct Case {
+        const char* retryAfter;  // null: none
+        bool held;
+    };
+    const Case cases[] = {
+        {"2", true},     {"1.5", true}, {nullptr, false},
+        {"0", false},    {"-4", false}, {"Wed, 21 Oct 2026 07:28:00 GMT", false},
+        {"soon", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter ? c.retryAfter : "(none)");
+        MakerServersRig rig;
+        HTTPClient& client = HTTPClient::GetInstance();
+        client.EventPost("a");
+        client.EventPost("b");
+        rig.Http().Respond(rig.To(kEventUrl)[0].handle, TooMany(c.retryAfter));
+        rig.runtime.Step();
+        EXPECT_EQ(rig.To(kEventUrl).size(), c.held ? 1u : 2u);
+        EXPECT_EQ(client.HeldUntil(kEventUrl) > 0, c.held);
+    }
+}
+
 TEST(HTTPClientTest, WaitingEventsAreBoundedTheOldestDroppedAndCounted) {
     MakerServersRig rig;
     HTTPClient& client = HTTPClient::GetInstance();
