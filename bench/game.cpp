@@ -35,6 +35,12 @@ std::string FullBoardScript() {
            keys + "]\npref text mapblocksposx " + xs + "]\npref text mapblocksposy " + ys + "]\n";
 }
 
+// One measured frame, kept out of line so that a profiler can count only the warmed frames:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*' build/bench/bench_game …
+[[gnu::noinline]] void MeasuredFrame(engine::Runtime& runtime) {
+    runtime.Step();
+}
+
 void RunGame(benchmark::State& state, bool robotFinger) {
     std::string error;
     auto script = quorbital::ParseScript(FullBoardScript(), "bench", error);
@@ -53,7 +59,7 @@ void RunGame(benchmark::State& state, bool robotFinger) {
     long frames = 0;
     long before = bench::AllocationCount();
     for (auto _ : state) {
-        runtime.Step();
+        MeasuredFrame(runtime);
         ++frames;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
