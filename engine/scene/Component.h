@@ -24,7 +24,7 @@ public:
 
     SceneObject* Owner() const { return owner_; }
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled);
     // Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     // Marked for destruction (alone or with its object); gone at the end of the frame.
@@ -62,6 +62,10 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool destroyed_ = false;
+    bool updates_ = false;   // in the world's update walk
+    bool queued_ = false;    // in the world's start queue
+    bool sleeping_ = false;  // not started, waiting for its object to become active or itself enabled
+    bool notified_ = false;  // OnDestroy has run
 };
 
 // Gives a component its Clone() through its copy constructor:

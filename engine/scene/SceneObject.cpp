@@ -23,6 +23,7 @@ void SceneObject::RefreshActiveInHierarchy() {
     // Unchanged here means unchanged below: the children's flags already follow this one.
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
+    if (active && sleepers_ > 0) world_->WakeSleepers(this);
     for (SceneObject* c : children_) c->RefreshActiveInHierarchy();
 }
 

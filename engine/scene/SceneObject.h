@@ -135,7 +135,10 @@ private:
 
     World* world_;
     std::uint64_t id_;
-    std::uint32_t slot_ = 0;  // the world's handle slot
+    std::uint32_t slot_ = 0;   // the world's handle slot
+    std::uint32_t index_ = 0;  // place in the world's list of objects
+    // Components not yet started that sleep until this object is active in the hierarchy.
+    std::uint32_t sleepers_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

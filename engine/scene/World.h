@@ -98,6 +98,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Component;
     friend handles::Slot handles::SlotOf(const SceneObject*);
     friend handles::Slot handles::SlotOf(const Component*);
     friend SceneObject* handles::ResolveObject(const handles::Slot&);
@@ -112,21 +113,36 @@ private:
     void ReleaseSlot(std::uint32_t index);
 
     void RegisterComponent(Component* component);
+    // The start queue: components not yet started, popped in creation order.
+    void QueueStart(Component* component);
+    void Sleep(Component* component);
+    void Wake(Component* component);
+    void WakeSleepers(SceneObject* object);
     void AddRoot(SceneObject* object) { roots_.push_back(object); }
     void RemoveRoot(SceneObject* object);
-    SceneObject* CopyTree(const SceneObject& templ, SceneObject* parent);
+    SceneObject* CopyTree(const SceneObject& templ, SceneObject* parent, std::vector<Component*>& made);
+    void Enlist(Component* component);
+    static bool StartsLater(const Component* a, const Component* b);
     void MarkDestroyed(SceneObject* object);
+    void NotifyDestroyed(std::size_t& objectsDone, std::size_t& componentsDone, bool& updaters, bool& queued);
     void FreeMarked();
 
     Runtime& runtime_;
     std::uint64_t nextId_ = 1;
     std::uint64_t nextComponentOrder_ = 1;
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // any order: each knows its place
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> updateList_;  // creation order
-    std::vector<Component*> updaters_;    // the ones with an Update of their own, creation order
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> updaters_;  // the ones with an Update of their own, creation order
+    // Components that have not started and may start now, a heap on creation order. Those whose
+    // object is inactive or that are disabled sleep outside it until that changes, so the frame
+    // never looks at them.
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startLater_;  // woken during the start walk behind its position
+    std::uint64_t startedUpTo_ = 0;       // creation order of the last one started this walk
+    bool starting_ = false;
+    std::vector<SceneObject*> markedObjects_;   // destroyed this frame, each subtree's objects
     std::vector<Component*> componentsToFree_;  // destroyed one by one, their objects kept
+    std::vector<Component*> doomed_;            // scratch of the destroy sweep
     bool hasDestroyed_ = false;
     bool dormant_ = false;
     std::shared_ptr<DestroyListeners> destroyListeners_;
