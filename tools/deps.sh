@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
+  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl curl zlib1g-dev
   libhiredis-dev redis-server libboost1.81-dev libicu-dev
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libstb-dev
   xvfb xauth locales clang-format-14 clang-14 libclang-rt-14-dev
