@@ -7,6 +7,6 @@ endfunction()
 # Collects the .cpp files under a folder, leaving out platform back ends that are built apart.
 function(quorbital_sources out dir)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/*.cpp")
-  list(FILTER files EXCLUDE REGEX "/platform/desktop/")
+  list(FILTER files EXCLUDE REGEX "/platform/(desktop|web)/")
   set(${out} ${files} PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,129 @@
+// The game in a browser page (app/web/index.html loads it). The page's frame callback runs one game
+// frame each time the browser draws (emscripten_set_main_loop: no loop of our own blocks the page).
+// A hidden page pauses the game as a minimised window does; the first press or touch starts sound.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/web/PageProbe.h"
+#include "app/web/WebSession.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/web/GestureAudioDevice.h"
+#include "engine/platform/web/WebPlatform.h"
+#include "engine/store/MemoryPreferenceStore.h"
+
+namespace {
+
+// The game's log lines go to the browser console at their own level.
+// clang-format off (JavaScript)
+EM_JS(void, QuorbitalLog, (int level, const char* text), {
+    var line = UTF8ToString(text);
+    var name = level == 2 ? "error" : level == 1 ? "warning" : "info";
+    if (Module.log)
+        Module.log(name, line);
+    else
+        (level == 2 ? console.error : level == 1 ? console.warn : console.log)(line);
+});
+
+EM_JS(char*, QuorbitalOrigin, (), {
+    var origin = window.location.origin;
+    var size = lengthBytesUTF8(origin) + 1;
+    var out = _malloc(size);
+    stringToUTF8(origin, out, size);
+    return out;
+});
+
+EM_JS(void, QuorbitalStarted, (), {
+    if (Module.started) Module.started();
+});
+
+EM_JS(void, QuorbitalFailed, (const char* text), {
+    if (Module.onAbort) Module.onAbort(UTF8ToString(text));
+});
+// clang-format on
+
+struct PageGame {
+    engine::web::WebPlatform* platform = nullptr;
+    engine::web::GestureAudioDevice* audio = nullptr;
+    std::unique_ptr<quorbital::web::WebSession> session;
+    bool paused = false;
+    bool announced = false;
+};
+
+PageGame* gGame = nullptr;
+
+void Frame() {
+    PageGame& game = *gGame;
+    engine::Runtime& runtime = game.session->GetRuntime();
+    for (const engine::web::WebPlatform::Notice& n : game.platform->TakeNotices()) {
+        if (n.kind == engine::web::WebPlatform::Notice::Pause) {
+            if (n.value == game.paused) continue;
+            game.paused = n.value;
+            runtime.NotifyPause(game.paused);
+            // Time spent hidden is not game time: the game counts it as time away on its return.
+            if (!game.paused) game.platform->ResetFrameTime();
+        } else {
+            runtime.NotifyFocus(n.value);
+        }
+    }
+    if (game.paused) return;
+    const double start = emscripten_get_now();
+    runtime.Step();
+    quorbital::web::FrameFigures& figures = quorbital::web::ProbeFigures();
+    figures.frameMs = emscripten_get_now() - start;
+    figures.drawCalls = game.platform->LastDrawCalls();
+    ++figures.frames;
+    figures.inGame = game.session->InGameScene();
+    if (!game.announced) {
+        game.announced = true;
+        QuorbitalStarted();
+    }
+    if (game.platform->QuitRequested()) {
+        runtime.NotifyQuit();
+        emscripten_cancel_main_loop();
+    }
+}
+
+}  // namespace
+
+int main() {
+    engine::Log::SetSink([](engine::LogLevel level, std::string_view line) {
+        std::string text(line);
+        QuorbitalLog(static_cast<int>(level), text.c_str());
+    });
+
+    auto game = std::make_unique<PageGame>();
+    std::unique_ptr<engine::web::WebPlatform> platform = engine::web::WebPlatform::Create({});
+    if (!platform) {
+        QuorbitalFailed("no WebGL 2 drawing on this page");
+        return 1;
+    }
+    auto audio = std::make_unique<engine::web::GestureAudioDevice>("/assets");
+    game->platform = platform.get();
+    game->audio = audio.get();
+    platform->OnFirstGesture([audio = audio.get()] { audio->Start(); });
+
+    char* origin = QuorbitalOrigin();
+    quorbital::web::WebSessionDesc desc;
+    desc.backendUrl = origin ? origin : "";
+    std::free(origin);
+    desc.runtime.platform = std::move(platform);
+    desc.runtime.audio = std::move(audio);
+    desc.runtime.store = std::make_unique<engine::MemoryPreferenceStore>();
+    desc.runtime.assetDir = "/assets";
+    game->session = std::make_unique<quorbital::web::WebSession>(std::move(desc));
+    std::string error;
+    if (!game->session->Start(error)) {
+        engine::Log::Error("cannot start the game: " + error);
+        QuorbitalFailed(error.c_str());
+        return 1;
+    }
+    // The game lives as long as the page: nothing below main's return ends it.
+    quorbital::web::SetProbeRuntime(&game->session->GetRuntime());
+    gGame = game.release();
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}
