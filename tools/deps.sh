@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the exact command and stops.
-# tools/deps.sh --web adds what the web build and its tests need.
+# tools/deps.sh --web adds what the web build and its tests need; --web-test also the browser test's.
 set -euo pipefail
 
 packages=(
@@ -15,8 +15,15 @@ packages=(
 )
 # The web build: Debian's emscripten (em++, libc++ 13, Node) and GoogleTest's sources to build for it.
 web_packages=(emscripten nodejs googletest)
-if [ "${1:-}" = "--web" ]; then
+# The browser test (--web-test, on top of --web): Debian's Chromium, driven by playwright-core from
+# npm (npm comes with some Node.js packagings; Debian has it apart).
+browser_packages=(chromium)
+command -v npm >/dev/null 2>&1 || browser_packages+=(npm)
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-test" ]; then
   packages+=("${web_packages[@]}")
+fi
+if [ "${1:-}" = "--web-test" ]; then
+  packages+=("${browser_packages[@]}")
 fi
 
 # One dpkg-query for the whole list: it runs on every ./play, so it must cost next to nothing.

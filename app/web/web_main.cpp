@@ -4,6 +4,8 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +49,9 @@ EM_JS(void, QuorbitalFailed, (const char* text), {
 
 struct PageGame {
     engine::web::WebPlatform* platform = nullptr;
-    engine::web::GestureAudioDevice* audio = nullptr;
+    // Until the store has loaded, the session's parts wait here and no frame runs.
+    quorbital::web::WebSessionDesc pending;
+    std::function<bool()> storeLoaded;
     std::unique_ptr<quorbital::web::WebSession> session;
     bool paused = false;
     bool announced = false;
@@ -55,8 +59,25 @@ struct PageGame {
 
 PageGame* gGame = nullptr;
 
+// Starts the session once the store has its saved values; false while it still loads.
+bool StartWhenLoaded(PageGame& game) {
+    if (game.session) return true;
+    if (game.storeLoaded && !game.storeLoaded()) return false;
+    game.session = std::make_unique<quorbital::web::WebSession>(std::move(game.pending));
+    std::string error;
+    if (!game.session->Start(error)) {
+        engine::Log::Error("cannot start the game: " + error);
+        QuorbitalFailed(error.c_str());
+        emscripten_cancel_main_loop();
+        return false;
+    }
+    quorbital::web::SetProbeRuntime(&game.session->GetRuntime());
+    return true;
+}
+
 void Frame() {
     PageGame& game = *gGame;
+    if (!StartWhenLoaded(game)) return;
     engine::Runtime& runtime = game.session->GetRuntime();
     for (const engine::web::WebPlatform::Notice& n : game.platform->TakeNotices()) {
         if (n.kind == engine::web::WebPlatform::Notice::Pause) {
@@ -103,26 +124,17 @@ int main() {
     }
     auto audio = std::make_unique<engine::web::GestureAudioDevice>("/assets");
     game->platform = platform.get();
-    game->audio = audio.get();
     platform->OnFirstGesture([audio = audio.get()] { audio->Start(); });
 
     char* origin = QuorbitalOrigin();
-    quorbital::web::WebSessionDesc desc;
+    quorbital::web::WebSessionDesc& desc = game->pending;
     desc.backendUrl = origin ? origin : "";
     std::free(origin);
     desc.runtime.platform = std::move(platform);
     desc.runtime.audio = std::move(audio);
     desc.runtime.store = std::make_unique<engine::MemoryPreferenceStore>();
     desc.runtime.assetDir = "/assets";
-    game->session = std::make_unique<quorbital::web::WebSession>(std::move(desc));
-    std::string error;
-    if (!game->session->Start(error)) {
-        engine::Log::Error("cannot start the game: " + error);
-        QuorbitalFailed(error.c_str());
-        return 1;
-    }
     // The game lives as long as the page: nothing below main's return ends it.
-    quorbital::web::SetProbeRuntime(&game->session->GetRuntime());
     gGame = game.release();
     emscripten_set_main_loop(Frame, 0, 0);
     return 0;
