@@ -67,7 +67,9 @@ const std::string kTitleData = "/Client/GetTitleData";
 const std::string kAround = "/Client/GetLeaderboardAroundPlayer";
 const std::string kAroundBody = R"({"StatisticName":"champions","MaxResultsCount":10})";
 
-void Connections1000(benchmark::State& state, const std::string& kind) {
+// `fixedReply`: the same load on the fixed reply, so the first-answer wait of the HTTP layer
+// (and of this load client) shows apart from the API's.
+void Connections1000(benchmark::State& state, const std::string& kind, bool fixedReply) {
     Fixture& fixture = FixtureOf(kind);
     if (!fixture.skip.empty()) {
         state.SkipWithError(fixture.skip.c_str());
@@ -76,7 +78,7 @@ void Connections1000(benchmark::State& state, const std::string& kind) {
     const int connections = 1000;
     for (auto _ : state) {
         bench::LoadResult r =
-            bench::RunLoad(fixture.server.Port(), connections,
+            bench::RunLoad(fixedReply ? fixture.fixed.Port() : fixture.server.Port(), connections,
                            bench::PostRequest(kTitleData, "{}", fixture.ticket), 3.0, 4, true);
         std::vector<double> first;
         for (double ms : r.firstAnswerMs)
@@ -131,7 +133,11 @@ void Rates32(benchmark::State& state, const std::string& kind) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Connections1000, sqlite, std::string("sqlite"))
+BENCHMARK_CAPTURE(Connections1000, sqlite, std::string("sqlite"), false)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Connections1000, fixed, std::string("sqlite"), true)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
@@ -139,7 +145,7 @@ BENCHMARK_CAPTURE(Rates32, sqlite, std::string("sqlite"))
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Connections1000, redis, std::string("redis"))
+BENCHMARK_CAPTURE(Connections1000, redis, std::string("redis"), false)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
