@@ -118,6 +118,11 @@ struct HttpServer::Impl {
     public:
         virtual ~ConnectionBase() = default;
         virtual void BeginStop() = 0;
+        // Whether the connection waits for a request and holds none (kept alive between requests,
+        // or connected without a byte sent), and since when.
+        virtual bool IdleSince(Clock::time_point* since) const = 0;
+        // Closes an idle connection to make room for a new one.
+        virtual void Evict() = 0;
     };
 
     // One event-loop thread and the connections it carries; those are touched only from it.
@@ -161,19 +166,23 @@ struct HttpServer::Impl {
     template <class Stream>
     class Connection;
 
+    static constexpr const char* kFullInAll = "The server has too many connections; try again shortly";
+    static constexpr const char* kFullForAddress = "Too many connections from your address";
+
+    // Counts a new connection from `key`; false with the refusal when a limit is reached. The
+    // address's limit is checked first: a client at its own limit gets that answer.
     bool TakeSlot(const std::string& key, const char** refusal) {
         std::lock_guard<std::mutex> lock(countMutex);
+        auto it = perAddress.find(key);
+        if (it != perAddress.end() && it->second >= options.limits.maxConnectionsPerAddress) {
+            *refusal = kFullForAddress;
+            return false;
+        }
         if (total >= options.limits.maxConnections) {
-            *refusal = "The server has too many connections; try again shortly";
+            *refusal = kFullInAll;
             return false;
         }
-        int& mine = perAddress[key];
-        if (mine >= options.limits.maxConnectionsPerAddress) {
-            if (mine == 0) perAddress.erase(key);
-            *refusal = "Too many connections from your address";
-            return false;
-        }
-        ++mine;
+        ++perAddress[key];
         ++total;
         return true;
     }
@@ -225,6 +234,8 @@ struct HttpServer::Impl {
     }
 
     void OnAccepted(Loop& loop, tcp::socket socket);
+    void Serve(Loop& loop, tcp::socket socket, std::string key, const asio::ip::address& peer);
+    void MakeRoom(size_t loopIndex, size_t tried, int fd, bool v6, std::string key, asio::ip::address peer);
 };
 
 // One client connection: reads requests (ahead of the answers, up to the in-flight limit), hands
@@ -265,6 +276,16 @@ public:
             });
         }
     }
+
+    bool IdleSince(Clock::time_point* since) const override {
+        if (closed_ || lingering_ || handshaking_ || readClosed_ || handling_ || writing_ ||
+            !queue_.empty() || buffer_.size() > 0 || (parser_ && parser_->got_some()))
+            return false;
+        *since = fresh_ ? requestStart_ : idleSince_;
+        return true;
+    }
+
+    void Evict() override { Close(); }
 
     void BeginStop() override {
         stopping_ = true;
@@ -687,12 +708,63 @@ void HttpServer::Impl::OnAccepted(Loop& loop, tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ec);
     std::string key = AddressKey(peer.address());
     const char* refusal = nullptr;
-    if (!TakeSlot(key, &refusal)) {
-        RefuseConnection(socket, refusal);
+    if (TakeSlot(key, &refusal)) return Serve(loop, std::move(socket), std::move(key), peer.address());
+    if (refusal != kFullInAll) return RefuseConnection(socket, refusal);
+    // The server is full: the new connection takes the place of one that has waited longest for a
+    // request, on its loop or else another's. Each loop looks at its own connections only, so the
+    // socket travels from loop to loop as a bare descriptor.
+    size_t index = 0;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].get() == &loop) index = i;
+    }
+    bool v6 = peer.address().is_v6();
+    int fd = socket.release(ec);
+    if (ec) return;
+    asio::post(loop.io, [this, index, fd, v6, key = std::move(key), address = peer.address()]() mutable {
+        MakeRoom(index, 0, fd, v6, std::move(key), address);
+    });
+}
+
+void HttpServer::Impl::MakeRoom(size_t loopIndex, size_t tried, int fd, bool v6, std::string key,
+                                asio::ip::address peer) {
+    Loop& loop = *loops[loopIndex];
+    ErrorCode ec;
+    tcp::socket socket(loop.io);
+    socket.assign(v6 ? tcp::v6() : tcp::v4(), fd, ec);
+    if (ec) {
+        ::close(fd);
         return;
     }
+    if (stopping) return;  // the socket closes as it leaves
+    ConnectionBase* oldest = nullptr;
+    Clock::time_point oldestSince = kNever;
+    for (ConnectionBase* connection : loop.live) {
+        Clock::time_point since;
+        if (connection->IdleSince(&since) && since < oldestSince) {
+            oldest = connection;
+            oldestSince = since;
+        }
+    }
+    const char* refusal = kFullInAll;
+    if (oldest) {
+        oldest->Evict();  // gives its place back at once
+        if (TakeSlot(key, &refusal)) return Serve(loop, std::move(socket), std::move(key), peer);
+    }
+    if (refusal == kFullInAll && tried + 1 < loops.size()) {
+        size_t next = (loopIndex + 1) % loops.size();
+        int moved = socket.release(ec);
+        if (ec) return;
+        asio::post(loops[next]->io, [this, next, tried, moved, v6, key = std::move(key), peer]() mutable {
+            MakeRoom(next, tried + 1, moved, v6, std::move(key), peer);
+        });
+        return;
+    }
+    RefuseConnection(socket, refusal);
+}
+
+void HttpServer::Impl::Serve(Loop& loop, tcp::socket socket, std::string key, const asio::ip::address& peer) {
     auto slot = std::make_unique<Slot>(*this, key);
-    std::string address = AddressText(peer.address());
+    std::string address = AddressText(peer);
     if (tls) {
         using Stream = asio::ssl::stream<tcp::socket>;
         auto connection = std::make_shared<Connection<Stream>>(*this, loop, std::move(slot),

@@ -22,12 +22,12 @@ namespace {
 class EchoServer {
 public:
     explicit EchoServer(HttpLimits limits = {}, int workers = 2, const std::string& tlsCert = "",
-                        const std::string& tlsKey = "") {
+                        const std::string& tlsKey = "", int ioThreads = 1) {
         HttpServerOptions options;
         options.tlsCert = tlsCert;
         options.tlsKey = tlsKey;
         options.workerThreads = workers;
-        options.ioThreads = 1;
+        options.ioThreads = ioThreads;
         options.limits = limits;
         std::string error;
         started_ = server_.Start(
@@ -347,6 +347,8 @@ TEST(HttpLimitsTest, ConnectionsArePerAddressAndInAll) {
             open.push_back(std::make_unique<WireConnection>(server.Port()));
             ASSERT_TRUE(open.back()->Send(Head("Content-Length: 2\r\n") + "ok"));
             ASSERT_TRUE(open.back()->Read());
+            // In the middle of a request: no idle connection to give its place to a new one.
+            ASSERT_TRUE(open.back()->Send("POST /echo HTTP/1.1\r\nHost: x\r\n"));
         }
         WireConnection extra(server.Port());
         std::optional<WireAnswer> refused = extra.Read();
@@ -358,7 +360,7 @@ TEST(HttpLimitsTest, ConnectionsArePerAddressAndInAll) {
         EXPECT_TRUE(extra.Closed());
 
         // The open ones still work, and a closed one frees its place.
-        ASSERT_TRUE(open[0]->Send(Head("Content-Length: 5\r\n") + "again"));
+        ASSERT_TRUE(open[0]->Send("Content-Length: 5\r\n\r\nagain"));
         EXPECT_EQ(open[0]->Read()->body, "again");
         open.pop_back();
         std::optional<WireAnswer> later;
@@ -367,6 +369,45 @@ TEST(HttpLimitsTest, ConnectionsArePerAddressAndInAll) {
         ASSERT_TRUE(later);
         EXPECT_EQ(later->body, "freed");
     }
+}
+
+TEST(HttpLimitsTest, AFullServerClosesTheLongestIdleConnectionForANewOne) {
+    HttpLimits limits;
+    limits.maxConnections = 3;
+    // Two event loops: a new connection may land on the loop without an idle connection and has
+    // to be handed to the other.
+    EchoServer server(limits, 2, "", "", 2);
+    auto ask = [](WireConnection& connection, const std::string& body) {
+        EXPECT_TRUE(connection.Send(Head("Content-Length: " + std::to_string(body.size()) + "\r\n") + body));
+        std::optional<WireAnswer> answer = connection.Read();
+        return answer ? answer->body : std::string("(no answer)");
+    };
+    WireConnection oldest(server.Port());
+    EXPECT_EQ(ask(oldest, "first"), "first");
+    WireConnection busy(server.Port());
+    ASSERT_TRUE(busy.Send("POST /echo HTTP/1.1\r\nHost: x\r\n"));
+    EXPECT_FALSE(busy.Read(50));  // the partial head has reached the server
+    WireConnection newer(server.Port());
+    EXPECT_EQ(ask(newer, "second"), "second");
+
+    WireConnection late(server.Port());
+    EXPECT_EQ(ask(late, "late"), "late");
+    EXPECT_TRUE(oldest.Closed());  // idle the longest
+    EXPECT_EQ(ask(newer, "still here"), "still here");
+    ASSERT_TRUE(busy.Send("Content-Length: 4\r\n\r\nbusy"));
+    std::optional<WireAnswer> finished = busy.Read();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->body, "busy");
+
+    // Nobody idle: a new connection is refused.
+    for (WireConnection* c : {&busy, &newer, &late}) ASSERT_TRUE(c->Send("POST /echo HTTP/1.1\r\n"));
+    EXPECT_FALSE(late.Read(50));
+    WireConnection refused(server.Port());
+    std::optional<WireAnswer> answer = refused.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 429);
+    EXPECT_EQ(answer->Json()["errorMessage"], "The server has too many connections; try again shortly");
+    EXPECT_TRUE(refused.Closed());
 }
 
 TEST(HttpLimitsTest, SlowAndIdleClientsHoldNoWorker) {
