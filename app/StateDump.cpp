@@ -1,6 +1,7 @@
 #include "app/StateDump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,8 @@
 #include "game/board/GameModelManager.h"
 #include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
+#include "game/core/PlayerStatistics.h"
+#include "game/core/UserInfo.h"
 #include "game/services/PlayFabSDK.h"
 #include "game/tutorial/NoviceGuidanceManager.h"
 #include "game/ui/MainUICtrl.h"
@@ -102,6 +105,25 @@ nlohmann::json Hud() {
     return {{"moneyBlockBtn", hud.MoneyBlockBtn().Enable()}, {"adBlockBtn", hud.AdBlockBtn().Enable()}};
 }
 
+// The statistics screen's figures. Play time not yet written is counted; dumping creates nothing
+// that the game has not (a run without the statistics reads them from the store).
+nlohmann::json Statistics(engine::Runtime& runtime) {
+    engine::PreferenceStore& store = runtime.Store();
+    game::PlayerStatistics fromStore(store);
+    game::PlayerStatistics* live = runtime.Find<game::PlayerStatistics>();
+    game::PlayerStatistics& stats = live ? *live : fromStore;
+    game::UserInfo storedUser(store);
+    game::UserInfo* liveUser = runtime.Find<game::UserInfo>();
+    game::UserInfo& user = liveUser ? *liveUser : storedUser;
+    const double total = user.TotalCoin();
+    return {{"totalEarned", std::isfinite(total) ? nlohmann::json(total) : nlohmann::json()},
+            {"timePlayed", std::round(stats.TimePlayed() * 100.0) / 100.0},
+            {"highestBlock", user.UserMergeMax()},
+            {"blocksMerged", stats.BlocksMerged()},
+            {"videosWatched", stats.VideosWatched()},
+            {"offlineEarned", stats.OfflineEarned()}};
+}
+
 nlohmann::json Tutorial() {
     game::NoviceGuidanceManager& guide = game::NoviceGuidanceManager::Instance();
     return {{"step", static_cast<int>(guide.CurrentStep())}, {"inGuide", guide.InGuide()}};
@@ -155,6 +177,7 @@ std::string DumpState(engine::Runtime& runtime) {
                             {"canAction", game::GameZone::CanAction()},
                             {"champions", Champions(runtime)},
                             {"hud", scene == "Game" ? Hud() : nlohmann::json()},
+                            {"statistics", Statistics(runtime)},
                             {"tutorial", Tutorial()}};
     std::string out;
     Write(state, 0, out);

@@ -2,7 +2,7 @@
 // The game's state as one JSON object, stable for comparison as text: the frame (counted from the
 // game scene's first frame; 0 before it), the active scene, whether the backend login succeeded,
 // every stored preference (keys sorted), the board (null before the game scene), the input gate,
-// the leaderboard and the tutorial (its open step, 20 once done).
+// the leaderboard, the statistics screen's figures and the tutorial (its open step, 20 once done).
 
 #include <string>
 

@@ -301,6 +301,7 @@ def ui_canvas():
             ref("ui/pop_ad_max_blocks", "AdMaxBlocks", active=False),
             ref("ui/pop_champions", "Champions", active=False),
             ref("ui/pop_setting", "Setting", active=False),
+            ref("ui/pop_statistics", "Statistics", active=False),
             ref("ui/pop_offline_earn", "OfflineEarn", active=False),
         ]),
         layer("Tip", [

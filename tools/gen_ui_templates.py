@@ -184,6 +184,45 @@ def pop_setting():
         switch_row("Vibration", "VIBRATION", 40),
         switch_row("Motion", "REDUCED MOTION", -150, caption_size=44),
         button("CloseBtn", [440, 132], GREEN, "DONE", [0, -390], caption_size=48),
+        stats_button([860, 1060]),
+    ])
+
+
+def stats_button(panel_size):
+    """A round button in the panel's top left corner, with a bar chart: opens the statistics."""
+    w, h = panel_size
+    bars = [obj("Bar_%d" % i, [rect([22, bh]), image(TEXT, 6, raycast=False)], [x, (bh - 60) / 2 - 4])
+            for i, (x, bh) in enumerate([(-28, 30), (0, 52), (28, 74)])]
+    return obj("StatsBtn", [rect([116, 116]), image(BLUE, 58), {"type": "Button"}], [-w / 2 + 90, h / 2 - 90],
+               bars)
+
+
+# ---- statistics ----
+
+STAT_ROWS = [
+    ("Total", "TOTAL EARNED", "$0"),
+    ("Time", "TIME PLAYED", "00:00:00"),
+    ("Highest", "HIGHEST BLOCK", "1"),
+    ("Merged", "BLOCKS MERGED", "0"),
+    ("Videos", "VIDEOS WATCHED", "0"),
+    ("Offline", "OFFLINE EARNINGS", "$0"),
+]
+
+
+def stat_row(name, caption, value, y):
+    return obj(name, [rect([800, 118]), image(ROW, 32, raycast=False)], [0, y], [
+        label("Label", caption, 44, [-130, 0], [500, 90], LABEL, "MiddleLeft"),
+        label("Value", value, 48, [250, 0], [260, 90], VALUE, "MiddleRight"),
+    ])
+
+
+def pop_statistics():
+    w, h = 920, 1160
+    rows = [stat_row(name, caption, value, 300 - i * 136) for i, (name, caption, value) in enumerate(STAT_ROWS)]
+    return dialog("Statistics", [
+        panel("Panel", [w, h], "STATISTICS"),
+        obj("Rows", [rect([820, 820])], [0, -40], rows),
+        part("close_button", [w // 2 - 50, h // 2 - 50]),
     ])
 
 
@@ -437,6 +476,7 @@ FILES = {
     "game_canvas.json": game_canvas,
     "pop_tools.json": pop_tools,
     "pop_setting.json": pop_setting,
+    "pop_statistics.json": pop_statistics,
     "tip_having_fun.json": tip_having_fun,
     "tip_net_error.json": tip_network_error,
     "hud_fly.json": fly_effects,

@@ -8,6 +8,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/core/KeysHelper.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
@@ -99,7 +100,12 @@ const BlockMaterial& GameZone::GetMaterial(int key) {
 void GameZone::ShowISRewardVideo(RewardVideoCall call) {
     // Copied so a handler that replaces itself while it runs stays alive until it returns.
     RewardVideoHandler handler = State().rewardVideoHandler;
-    if (handler) handler(std::move(call));
+    if (!handler) return;
+    // Every video watched to its reward counts in the statistics, whatever it was for.
+    handler([call = std::move(call)](bool rewarded) {
+        if (rewarded) PlayerStatistics::Instance().VideoWatched();
+        if (call) call(rewarded);
+    });
 }
 
 std::string GameZone::GetDay() {

@@ -53,6 +53,13 @@ struct KeysHelper {
     // The tutorial's completed steps, a JSON array of step values in completion order.
     static constexpr std::string_view KEY_NoviceGuidance = "noviceguidance";
 
+    // The statistics screen's own figures (PlayerStatistics): seconds played (64-bit real), blocks
+    // merged and videos watched to their reward (ints), offline earnings collected (64-bit real).
+    static constexpr std::string_view KEY_StatTimePlayed = "stattimeplayed";
+    static constexpr std::string_view KEY_StatBlocksMerged = "statblocksmerged";
+    static constexpr std::string_view KEY_StatVideosWatched = "statvideoswatched";
+    static constexpr std::string_view KEY_StatOfflineEarned = "statofflineearned";
+
     // Where an unreadable stored text is kept (key + this suffix) before it is overwritten.
     static constexpr std::string_view DamagedSuffix = "_damaged";
 };

@@ -62,6 +62,10 @@ const KeyRule kRules[] = {
     {KeysHelper::KEY_ReduceMotion, Kind::Int, 0, 1},
     {KeysHelper::KEY_UserPlayFabName, Kind::Text},
     {KeysHelper::KEY_NoviceGuidance, Kind::IntList},
+    {KeysHelper::KEY_StatTimePlayed, Kind::Real64, INT_MIN, INT_MAX, false},
+    {KeysHelper::KEY_StatBlocksMerged, Kind::Int, 0},
+    {KeysHelper::KEY_StatVideosWatched, Kind::Int, 0},
+    {KeysHelper::KEY_StatOfflineEarned, Kind::Real64, INT_MIN, INT_MAX, false},
 };
 
 // The copies of unusable values kept under key + "_damaged" travel with the record, as texts.

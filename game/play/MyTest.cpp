@@ -14,6 +14,7 @@
 #include "game/board/GameModelPipeManager.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameZone.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
 #include "game/ui/SoundManager.h"
@@ -139,6 +140,7 @@ void MyTest::Update() {
         if (screen.x != cameraFittedFor.x || screen.y != cameraFittedFor.y) FitCamera();
     }
     GameAutoAdsManager::Instance().Update();
+    PlayerStatistics::Instance().AddPlayTime(GetRuntime().Clock().DeltaTime());
 
     if (isAutoClick) ++nowAutoClickFrame;
     if (isAutoClickCompleted && nowAutoClickFrame >= AutoClickFrameUsing) {
@@ -398,6 +400,7 @@ void MyTest::Merge() {
         m.NotMapAddBlock(value * 2, slot, [this] { ResetCanAction(); });
         m.PlayNotMapEffect(slot);
         if (fromBoard) m.SaveMap();
+        PlayerStatistics::Instance().BlockMerged();
         GameMergeAfterManager::Instance().OnMergeCheck(value * 2);
     });
 }

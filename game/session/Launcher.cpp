@@ -7,6 +7,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameZone.h"
 #include "game/core/OfflineTimeManager.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/session/DontDestroyMe.h"
 #include "game/session/GameDayManager.h"
 #include "game/session/PreLoading.h"
@@ -90,6 +91,7 @@ void Launcher::SetPreLoaingProcess(float target) {
 }
 
 void Launcher::OnApplicationPause(bool paused) {
+    if (paused) PlayerStatistics::Instance().Flush();
     if (!paused) GameDayManager::Instance().OnApplicationFocus();
     SDKManager::OnApplicationPause(paused);
 }
@@ -99,6 +101,7 @@ void Launcher::OnApplicationFocus(bool focused) {
 }
 
 void Launcher::OnApplicationQuit() {
+    PlayerStatistics::Instance().Flush();
     OfflineTimeManager::Instance().SetOfflineTime();
 }
 

@@ -11,6 +11,7 @@
 #include "game/ads/SDKManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/OfflineTimeManager.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
@@ -101,6 +102,7 @@ void PopOfflineEarningUICtrl::ClickCancel() {
 void PopOfflineEarningUICtrl::UserGetMoney(std::int32_t getCount) {
     GameZone::SetCanAction(canActionOld);
     UserInfo::GetInstance().UserCoinChange(static_cast<float>(getCount), true);
+    PlayerStatistics::Instance().OfflineCollected(getCount);
     CurrencyFlyManager::Instance().MoneyFly();
     Hide();
 }

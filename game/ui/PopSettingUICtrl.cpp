@@ -5,6 +5,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameZone.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/PopStatisticsUICtrl.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 
@@ -37,6 +38,7 @@ void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
         OnClick(motionOffGo, [this] { ClickMotionOff(); });
     }
     OnClick(GameUtils::GetChild("CloseBtn", dialog), [this] { ClickClose(); });
+    OnClick(GameUtils::GetChild("StatsBtn", dialog), [this] { ClickStatistics(); });
     SetVibrationState(GameZone::VibrateEnable(), false);
     SetSoundState(GameZone::SoundEnable(), false);
     ShowReduceMotion(GameZone::ReduceMotion());
@@ -71,6 +73,11 @@ void PopSettingUICtrl::ClickMotionOn() {
 }
 void PopSettingUICtrl::ClickMotionOff() {
     SetReduceMotionState(true, true);
+}
+
+void PopSettingUICtrl::ClickStatistics() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    PopStatisticsUICtrl::Instance().Show();
 }
 
 void PopSettingUICtrl::ClickClose() {

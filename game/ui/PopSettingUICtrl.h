@@ -4,7 +4,7 @@
 // which is stored at once.
 //
 // Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn,
-// Motion/OnBtn, Motion/OffBtn (optional), CloseBtn.
+// Motion/OnBtn, Motion/OffBtn (optional), CloseBtn, StatsBtn (opens the statistics screen).
 
 #include "engine/scene/Handle.h"
 
@@ -34,6 +34,8 @@ public:
     void ClickMotionOn();
     void ClickMotionOff();
     void ClickClose();
+    // The statistics screen, over this dialog.
+    void ClickStatistics();
     // isClick plays the click first (so turning sound off still clicks, turning it on is silent).
     void SetVibrationState(bool isOn, bool isClick);
     void SetSoundState(bool isOn, bool isClick);

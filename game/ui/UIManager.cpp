@@ -10,6 +10,7 @@
 #include "game/ui/PopAdMaxBlocksUICtrl.h"
 #include "game/ui/PopOfflineEarningUICtrl.h"
 #include "game/ui/PopSettingUICtrl.h"
+#include "game/ui/PopStatisticsUICtrl.h"
 #include "game/ui/PopToolsUICtrl.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/TipHavingFunUICtrl.h"
@@ -79,6 +80,8 @@ void UIManager::InitUI() {
     if (engine::SceneObject* panel = GameUtils::GetChild("Champions", pop)) hooks.InitPopChampions(panel);
     if (engine::SceneObject* panel = GameUtils::GetChild("Setting", pop))
         PopSettingUICtrl::Instance().InitUI(panel);
+    if (engine::SceneObject* panel = GameUtils::GetChild("Statistics", pop))
+        PopStatisticsUICtrl::Instance().InitUI(panel);
     if (engine::SceneObject* panel = GameUtils::GetChild("OfflineEarn", pop))
         PopOfflineEarningUICtrl::Instance().InitUI(panel);
 

@@ -12,7 +12,8 @@ namespace {
 
 class BuyBlockButtonTest : public GamePlayTest {
 protected:
-    // The state after each of `times` purchases, without the frame count (a tap takes two frames).
+    // The state after each of `times` purchases, without the frame count and the time played (a tap
+    // takes two frames).
     std::vector<nlohmann::json> Run(const std::string& prefs, const std::string& command, int times) {
         Boot(prefs);
         std::vector<nlohmann::json> states;
@@ -20,6 +21,7 @@ protected:
             Play(command + "\nwait 3\n");
             nlohmann::json state = nlohmann::json::parse(DumpState(Runtime()));
             state.erase("frame");
+            state["statistics"].erase("timePlayed");  // counts frames too
             states.push_back(std::move(state));
         }
         host.reset();

@@ -52,6 +52,10 @@ void FillRecord(engine::PreferenceStore& s) {
     s.SetString("userplayfabname", "J\xc3\xbcrgen");
     s.SetString("noviceguidance", "[1,2,3]");
     s.SetString("mapblockskey_damaged", R"([{"time":null,"type":"text","value":"[1,2"}])");
+    s.SetDouble("stattimeplayed", 3725.25);
+    s.SetInt("statblocksmerged", 57);
+    s.SetInt("statvideoswatched", 12);
+    s.SetDouble("statofflineearned", 4200.5);
 }
 
 TEST(SaveRecordTest, AnExportReadIntoAnotherStoreGivesTheSameRecord) {
@@ -81,6 +85,8 @@ TEST(SaveRecordTest, AnExportReadIntoAnotherStoreGivesTheSameRecord) {
     EXPECT_EQ(Bits(to.GetDouble("coin")), Bits(100000000.1));
     EXPECT_EQ(to.GetFloat("player_ad_revenue"), 0.37f);
     EXPECT_EQ(to.GetString("mapblocksposy"), "[0,0,6,1]");
+    EXPECT_EQ(to.GetDouble("stattimeplayed"), 3725.25);
+    EXPECT_EQ(to.GetInt("statblocksmerged"), 57);
 }
 
 TEST(SaveRecordTest, ValuesTheGameCannotUseAreLeftOutOfAnExportAndNamed) {
@@ -143,6 +149,11 @@ TEST(SaveRecordTest, ARecordTheGameCannotUseIsRefusedWithItsReason) {
          "too large"},
         {"a negative total", WithChange([](Json& r) { r["totalcoin"] = -1.0; }), "negative"},
         {"a count below zero", WithChange([](Json& r) { r["autoclickspeedbuycount"] = -1; }), "outside 0"},
+        {"negative time played", WithChange([](Json& r) { r["stattimeplayed"] = -5.0; }), "negative"},
+        {"merges below zero", WithChange([](Json& r) { r["statblocksmerged"] = -1; }), "outside 0"},
+        {"a text for the videos watched", WithChange([](Json& r) { r["statvideoswatched"] = "12"; }),
+         "not a whole"},
+        {"negative offline earnings", WithChange([](Json& r) { r["statofflineearned"] = -0.5; }), "negative"},
         {"rows past the board", WithChange([](Json& r) { r["gamelines"] = 8; }), "outside 5 to 7"},
         {"a list that is a text", WithChange([](Json& r) { r["mapblockskey"] = "[4,2,1,8]"; }), "not a list"},
         {"a list of reals", WithChange([](Json& r) { r["mapblocksposx"][1] = 3.5; }), "not a whole number"},

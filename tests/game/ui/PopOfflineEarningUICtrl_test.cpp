@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "game/ads/SDKManager.h"
 #include "game/core/GameZone.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/foundation/NumberExpand.h"
 #include "game/ui/DialogRig.h"
@@ -102,6 +103,8 @@ TEST(OfflineEarningTest, AmountsForTheTimeAwayAtTheHourlyRate) {
             const float granted = static_cast<float>(watch ? 2 * c.plain : c.plain);
             EXPECT_EQ(rig.Coins(), granted) << (watch ? "video" : "plain");
             EXPECT_EQ(UserInfo::GetInstance().TotalCoin(), granted) << "the lifetime total grows too";
+            EXPECT_EQ(PlayerStatistics::Instance().OfflineEarned(), granted) << "and the statistics";
+            EXPECT_EQ(PlayerStatistics::Instance().VideosWatched(), watch ? 1 : 0);
         }
     }
 }
