@@ -9,6 +9,10 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "cmake/Web.cmake is for the web build (tools/configure-web.sh)")
 endif()
 
+# emscripten's linker runs JavaScript tools on Node that find their modules (acorn, terser) in
+# Debian's Node folder.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
 # The game catches the exceptions of its JSON library; JavaScript-based catching is what the
 # prebuilt libraries of Debian's emscripten offer.
 add_compile_options(-fexceptions)
@@ -55,4 +59,6 @@ endif()
 
 # Tests and tools built for the browser run under Node with the host's file system in reach
 # (assets, test data and temporary folders), as the desktop test programs do.
-set(QUORBITAL_NODE_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sSTACK_SIZE=1048576)
+# The wasm is compiled synchronously: Node 18 and later have a global fetch, which emscripten 3.1.6's
+# loader then uses on a file path and fails.
+set(QUORBITAL_NODE_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)

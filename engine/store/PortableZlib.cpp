@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/store/ZlibCodec.h"
 
@@ -233,28 +236,248 @@ private:
     Huffman lit_, dist_;
 };
 
+// Writes bits least significant first; Huffman codes go most significant bit first, so they are
+// reversed on the way in.
+class BitWriter {
+public:
+    explicit BitWriter(std::string& out) : out_(out) {}
+    void Put(unsigned value, int n) {
+        bits_ |= static_cast<std::uint64_t>(value) << count_;
+        count_ += n;
+        while (count_ >= 8) {
+            out_ += static_cast<char>(bits_ & 0xff);
+            bits_ >>= 8;
+            count_ -= 8;
+        }
+    }
+    void PutCode(unsigned code, int length) {
+        unsigned reversed = 0;
+        for (int i = 0; i < length; ++i) reversed |= (code >> i & 1u) << (length - 1 - i);
+        Put(reversed, length);
+    }
+    void Finish() {
+        if (count_ > 0) out_ += static_cast<char>(bits_ & 0xff);
+        bits_ = 0;
+        count_ = 0;
+    }
+
+private:
+    std::string& out_;
+    std::uint64_t bits_ = 0;
+    int count_ = 0;
+};
+
+// Code lengths of at most `limit` bits for the given symbol counts (a Huffman code; when it comes
+// out too deep, the counts are flattened and it is built again). Every used symbol gets a length;
+// at least two symbols get one, so the code is complete.
+std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> counts, int limit) {
+    const std::size_t n = counts.size();
+    int used = 0;
+    for (std::uint32_t c : counts) used += c != 0;
+    for (std::size_t s = 0; used < 2 && s < n; ++s)
+        if (counts[s] == 0) {
+            counts[s] = 1;
+            ++used;
+        }
+    for (;;) {
+        // Nodes 0..n-1 are the symbols, the rest are joins; a simple queue of (count, node).
+        std::vector<std::pair<std::uint64_t, int>> heap;
+        std::vector<int> parent(2 * n, -1);
+        for (std::size_t s = 0; s < n; ++s)
+            if (counts[s] != 0) heap.emplace_back(counts[s], static_cast<int>(s));
+        auto greater = [](const auto& a, const auto& b) { return a > b; };
+        std::make_heap(heap.begin(), heap.end(), greater);
+        int next = static_cast<int>(n);
+        while (heap.size() > 1) {
+            std::pop_heap(heap.begin(), heap.end(), greater);
+            auto a = heap.back();
+            heap.pop_back();
+            std::pop_heap(heap.begin(), heap.end(), greater);
+            auto b = heap.back();
+            heap.pop_back();
+            parent[a.second] = parent[b.second] = next;
+            heap.emplace_back(a.first + b.first, next++);
+            std::push_heap(heap.begin(), heap.end(), greater);
+        }
+        std::vector<std::uint8_t> lengths(n, 0);
+        int deepest = 0;
+        for (std::size_t s = 0; s < n; ++s) {
+            if (counts[s] == 0) continue;
+            int depth = 0;
+            for (int node = static_cast<int>(s); parent[node] != -1; node = parent[node]) ++depth;
+            lengths[s] = static_cast<std::uint8_t>(depth);
+            deepest = std::max(deepest, depth);
+        }
+        if (deepest <= limit) return lengths;
+        for (std::uint32_t& c : counts)
+            if (c != 0) c = (c >> 1) | 1u;
+    }
+}
+
+// Canonical codes for the lengths, as deflate defines them.
+std::vector<std::uint16_t> CanonicalCodes(const std::vector<std::uint8_t>& lengths) {
+    std::array<std::uint16_t, kMaxBits + 2> count{}, next{};
+    for (std::uint8_t l : lengths) ++count[l];
+    count[0] = 0;
+    std::uint16_t code = 0;
+    for (int bits = 1; bits <= kMaxBits; ++bits) {
+        code = static_cast<std::uint16_t>((code + count[bits - 1]) << 1);
+        next[bits] = code;
+    }
+    std::vector<std::uint16_t> codes(lengths.size(), 0);
+    for (std::size_t s = 0; s < lengths.size(); ++s)
+        if (lengths[s] != 0) codes[s] = next[lengths[s]]++;
+    return codes;
+}
+
+int LengthSymbol(int length) {
+    if (length == 258) return 28;
+    int i = 27;
+    while (kLengthBase[i] > length) --i;
+    return i;
+}
+
+int DistanceSymbol(int distance) {
+    int i = 29;
+    while (kDistBase[i] > distance) --i;
+    return i;
+}
+
+// Deflate with matches found through hash chains and one Huffman code per block, made for the
+// block's own symbol counts.
+class Deflater {
+public:
+    explicit Deflater(std::string_view in) : in_(in), bits_(out_) {}
+
+    std::string Run() {
+        out_ += static_cast<char>(0x78);  // deflate, 32 KiB window
+        out_ += static_cast<char>(0xda);  // best compression, header check
+        std::vector<int> head(kHashSize, -1), prev(kWindow, -1);
+        std::size_t pos = 0;
+        do {
+            tokens_.clear();
+            while (pos < in_.size() && tokens_.size() < kBlockTokens) {
+                int bestLength = 0, bestDistance = 0;
+                if (pos + 3 <= in_.size()) {
+                    const unsigned h = Hash(pos);
+                    int candidate = head[h];
+                    const std::size_t most = std::min<std::size_t>(258, in_.size() - pos);
+                    for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
+                        const std::size_t distance = pos - static_cast<std::size_t>(candidate);
+                        if (distance > kWindow) break;
+                        std::size_t length = 0;
+                        while (length < most && in_[candidate + length] == in_[pos + length]) ++length;
+                        if (static_cast<int>(length) > bestLength) {
+                            bestLength = static_cast<int>(length);
+                            bestDistance = static_cast<int>(distance);
+                            if (length == most) break;
+                        }
+                        candidate = prev[static_cast<std::size_t>(candidate) % kWindow];
+                    }
+                }
+                const std::size_t advance = bestLength >= 3 ? static_cast<std::size_t>(bestLength) : 1;
+                if (bestLength >= 3)
+                    tokens_.push_back(
+                        {static_cast<std::uint16_t>(bestLength), static_cast<std::uint16_t>(bestDistance)});
+                else
+                    tokens_.push_back({static_cast<unsigned char>(in_[pos]), 0});
+                for (std::size_t i = 0; i < advance; ++i, ++pos) {
+                    if (pos + 3 > in_.size()) continue;
+                    const unsigned h = Hash(pos);
+                    prev[pos % kWindow] = head[h];
+                    head[h] = static_cast<int>(pos);
+                }
+            }
+            Block(pos == in_.size());
+        } while (pos < in_.size());
+        bits_.Finish();
+        const std::uint32_t adler = Adler32(in_);
+        for (int shift = 24; shift >= 0; shift -= 8) out_ += static_cast<char>(adler >> shift & 0xff);
+        return std::move(out_);
+    }
+
+private:
+    struct Token {
+        std::uint16_t value;     // a literal byte, or a match's length
+        std::uint16_t distance;  // 0 for a literal
+    };
+
+    static constexpr std::size_t kWindow = 32768;
+    static constexpr std::size_t kHashSize = 1u << 15;
+    static constexpr int kMaxChain = 128;
+    static constexpr std::size_t kBlockTokens = 1u << 16;
+
+    unsigned Hash(std::size_t pos) const {
+        const unsigned v = static_cast<unsigned char>(in_[pos]) << 16 |
+                           static_cast<unsigned char>(in_[pos + 1]) << 8 |
+                           static_cast<unsigned char>(in_[pos + 2]);
+        return (v * 2654435761u) >> 17;
+    }
+
+    void Block(bool last) {
+        std::vector<std::uint32_t> litCounts(286, 0), distCounts(30, 0);
+        for (const Token& t : tokens_) {
+            if (t.distance == 0) {
+                ++litCounts[t.value];
+            } else {
+                ++litCounts[257 + LengthSymbol(t.value)];
+                ++distCounts[DistanceSymbol(t.distance)];
+            }
+        }
+        litCounts[256] = 1;
+        const std::vector<std::uint8_t> litLengths = CodeLengths(litCounts, kMaxBits);
+        const std::vector<std::uint8_t> distLengths = CodeLengths(distCounts, kMaxBits);
+        const std::vector<std::uint16_t> litCodes = CanonicalCodes(litLengths);
+        const std::vector<std::uint16_t> distCodes = CanonicalCodes(distLengths);
+
+        int nlit = 286, ndist = 30;
+        while (nlit > 257 && litLengths[nlit - 1] == 0) --nlit;
+        while (ndist > 1 && distLengths[ndist - 1] == 0) --ndist;
+        // The lengths themselves, written plainly (no run codes) with a code of their own.
+        std::vector<std::uint8_t> all(litLengths.begin(), litLengths.begin() + nlit);
+        all.insert(all.end(), distLengths.begin(), distLengths.begin() + ndist);
+        std::vector<std::uint32_t> lengthCounts(19, 0);
+        for (std::uint8_t l : all) ++lengthCounts[l];
+        const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthCounts, 7);
+        const std::vector<std::uint16_t> lengthCodes = CanonicalCodes(lengthLengths);
+        static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
+        int nlen = 19;
+        while (nlen > 4 && lengthLengths[kOrder[nlen - 1]] == 0) --nlen;
+
+        bits_.Put(last ? 1 : 0, 1);
+        bits_.Put(2, 2);
+        bits_.Put(static_cast<unsigned>(nlit - 257), 5);
+        bits_.Put(static_cast<unsigned>(ndist - 1), 5);
+        bits_.Put(static_cast<unsigned>(nlen - 4), 4);
+        for (int i = 0; i < nlen; ++i) bits_.Put(lengthLengths[kOrder[i]], 3);
+        for (std::uint8_t l : all) bits_.PutCode(lengthCodes[l], lengthLengths[l]);
+        for (const Token& t : tokens_) {
+            if (t.distance == 0) {
+                bits_.PutCode(litCodes[t.value], litLengths[t.value]);
+                continue;
+            }
+            const int ls = LengthSymbol(t.value);
+            bits_.PutCode(litCodes[257 + ls], litLengths[257 + ls]);
+            bits_.Put(static_cast<unsigned>(t.value - kLengthBase[ls]), kLengthExtra[ls]);
+            const int ds = DistanceSymbol(t.distance);
+            bits_.PutCode(distCodes[ds], distLengths[ds]);
+            bits_.Put(static_cast<unsigned>(t.distance - kDistBase[ds]), kDistExtra[ds]);
+        }
+        bits_.PutCode(litCodes[256], litLengths[256]);
+    }
+
+    std::string_view in_;
+    std::string out_;
+    BitWriter bits_;
+    std::vector<Token> tokens_;
+};
+
 }  // namespace
 
 std::string PortableZlibCompress(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 65535 * 5 + 11);
-    out += static_cast<char>(0x78);  // deflate, 32 KiB window
-    out += static_cast<char>(0x01);  // fastest level, header check
-    std::size_t pos = 0;
-    do {
-        const std::size_t len = std::min<std::size_t>(bytes.size() - pos, 65535);
-        const bool last = pos + len == bytes.size();
-        out += static_cast<char>(last ? 1 : 0);  // a stored block; its header is padded to the byte
-        out += static_cast<char>(len & 0xff);
-        out += static_cast<char>(len >> 8);
-        out += static_cast<char>(~len & 0xff);
-        out += static_cast<char>(~len >> 8 & 0xff);
-        out.append(bytes.substr(pos, len));
-        pos += len;
-    } while (pos < bytes.size());
-    const std::uint32_t adler = Adler32(bytes);
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift & 0xff);
-    return out;
+    Deflater deflater(bytes);
+    return deflater.Run();
 }
 
 InflateStatus PortableZlibInflate(std::string_view bytes, std::size_t payloadMax, std::string& out) {

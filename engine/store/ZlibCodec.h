@@ -19,8 +19,9 @@ enum class InflateStatus {
 std::string ZlibCompress(std::string_view bytes);
 InflateStatus ZlibInflate(std::string_view bytes, std::size_t payloadMax, std::string& out);
 
-// The portable codec. Its compressor writes stored (uncompressed) blocks: correct zlib data that any
-// zlib reads, larger than zlib's own output. Its inflater reads every valid zlib stream.
+// The portable codec. Its compressor finds matches through hash chains and gives each block a Huffman
+// code of its own: output any zlib reads, within a few percent of zlib's own on the game's texts. Its
+// inflater reads every valid zlib stream.
 std::string PortableZlibCompress(std::string_view bytes);
 InflateStatus PortableZlibInflate(std::string_view bytes, std::size_t payloadMax, std::string& out);
 

@@ -55,7 +55,8 @@ TEST(ZlibCodecTest, EachCodecReadsTheOthersOutput) {
         "",
         "x",
         Payload(300, 1),
-        Payload(70000, 2),  // more than one stored block (65,535 bytes each)
+        Payload(70000, 2),
+        Payload(1u << 20, 5),  // more than one block (65,536 symbols each)
         Payload(200000, 3),
         std::string(100000, 'z'),  // long runs: matches that overlap the bytes they copy
     };
@@ -68,6 +69,22 @@ TEST(ZlibCodecTest, EachCodecReadsTheOthersOutput) {
         EXPECT_EQ(out, payload);
         ASSERT_EQ(PortableZlibInflate(PortableZlibCompress(payload), 1u << 20, out), InflateStatus::Ok);
         EXPECT_EQ(out, payload);
+    }
+}
+
+TEST(ZlibCodecTest, ThePortableCompressorPacksAboutAsSmallAsZlib) {
+    struct Case {
+        const char* what;
+        std::string payload;
+        std::size_t most;  // zlib's own size is about half of this
+    } cases[] = {
+        {"a million zeros", std::string(1000001, '\0'), 2000},
+        {"repeated words with noise", Payload(100000, 6), 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string packed = PortableZlibCompress(c.payload);
+        EXPECT_LT(packed.size(), c.most) << "zlib: " << ZlibCompress(c.payload).size();
     }
 }
 
