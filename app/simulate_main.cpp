@@ -1,5 +1,5 @@
 // quorbital-simulate: plays the game headless with the economy bot and writes its report.
-//   quorbital-simulate [--minutes M] [--videos all|none] [--video-gap S] [--taps-per-second N]
+//   quorbital-simulate [--minutes M] [--videos all|none|upgrades] [--video-gap S] [--taps-per-second N]
 //                      [--merge greedy|safe] [--sample S] [--start SCRIPT] [--out DIR]
 // Prints the text report; with --out, writes report.txt, samples.csv, report.json and, for each
 // soft-lock found, softlock-N.json (the state) and softlock-N.txt (a script that reproduces it).
@@ -15,9 +15,9 @@
 namespace {
 
 const char* kUsage =
-    "usage: quorbital-simulate [--minutes M] [--videos all|none] [--video-gap SECONDS] [--taps-per-second "
-    "N]\n"
-    "                          [--merge greedy|safe] [--sample SECONDS] [--start SCRIPT] [--out DIR]\n";
+    "usage: quorbital-simulate [--minutes M] [--videos all|none|upgrades] [--video-gap SECONDS]\n"
+    "                          [--taps-per-second N] [--merge greedy|safe] [--sample SECONDS]\n"
+    "                          [--start SCRIPT] [--out DIR]\n";
 
 bool Number(const char* text, double& out) {
     char* end = nullptr;
@@ -57,8 +57,11 @@ int main(int argc, char** argv) {
                                                    : options.tapsPerSecond;
             if (!numeric(field)) return 2;
         } else if (arg == "--videos" && value &&
-                   (std::string(value) == "all" || std::string(value) == "none")) {
-            options.videos = std::string(value) == "all";
+                   (std::string(value) == "all" || std::string(value) == "none" ||
+                    std::string(value) == "upgrades")) {
+            // upgrades: only the upgrade levels offered for a video.
+            options.videos = std::string(value) != "none";
+            options.onlyUpgradeVideos = std::string(value) == "upgrades";
             ++i;
         } else if (arg == "--merge" && value &&
                    (std::string(value) == "greedy" || std::string(value) == "safe")) {

@@ -39,6 +39,8 @@ def main(argv):
     axes[1].set_ylabel("earned per minute")
     axes[1].set_yscale("log")
     axes[2].set_ylabel("upgrade level")
+    axes[2].set_yscale("symlog", linthresh=10)
+    axes[2].set_ylim(bottom=0)
     axes[2].set_xlabel("game minutes")
     for ax in axes:
         ax.grid(True, alpha=0.3)

@@ -22,6 +22,7 @@
 #include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
+#include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/play/MyTest.h"
 #include "game/play/RobotFingerManager.h"
@@ -279,7 +280,7 @@ public:
         }
         Sample();
         report_.seconds = Seconds();
-        report_.videosWatched = videos_;
+        report_.videosWatched = game::PlayerStatistics::Instance().VideosWatched();
         report_.finalDump = DumpState(Runtime());
         host_.reset();
         session_.reset();
@@ -411,7 +412,7 @@ private:
             const std::string root = std::string("/UICanvas/Pop/") + name;
             if (!Showing(world, root.c_str())) continue;
             const bool slotFree = Model().NotInMapCanAdd() || std::string(name) == "OfflineEarn";
-            if (options_.videos && VideoAllowed() && slotFree) {
+            if (OfferVideos() && VideoAllowed() && slotFree) {
                 NoteVideo();
                 return Move({"tap ui Pop/" + std::string(name) + "/OKBtn", "wait 2"}, error);
             }
@@ -446,12 +447,13 @@ private:
         return !button || button->interactable;
     }
 
+    // Whether the player watches the videos that give blocks, areas and boosters.
+    bool OfferVideos() const { return options_.videos && !options_.onlyUpgradeVideos; }
+
     bool VideoReady() { return game::RewardVideoAvailability::GetInstance().IsReady(); }
     bool VideoAllowed() { return VideoReady() && Seconds() >= lastVideo_ + options_.videoGapSeconds; }
-    void NoteVideo() {
-        ++videos_;
-        lastVideo_ = Seconds();
-    }
+    // A video asked for: the next one waits the gap the player keeps between videos.
+    void NoteVideo() { lastVideo_ = Seconds(); }
 
     // ---- the strategy
 
@@ -612,6 +614,7 @@ private:
     // A video offer worth taking now, in the order of what it gives: board areas, the offered
     // block, the robot finger, a block when coins fall short, an upgrade level.
     Lines VideoMove(const BoardView& view, int price, double coins) {
+        if (options_.onlyUpgradeVideos) return UpgradeMove(view, coins, true);
         game::UserInfo& user = User();
         const std::vector<std::string>& open = user.MapUnlockKey();
         for (const auto& [key, lock] : game::GameZone::MapLockDatas)
@@ -650,7 +653,7 @@ private:
         const double coins = user.Coin();
         if (!Model().EarningBlocks().empty()) return false;
         if (view.FreeSlot() >= 0 && coins >= game::GameZone::GetCmnMoneyBuyBlockCost()) return false;
-        if (options_.videos && view.FreeSlot() >= 0) return false;  // a block for a video
+        if (OfferVideos() && view.FreeSlot() >= 0) return false;  // a block for a video
         for (int i = 0; i < 3; ++i) {
             if (view.slots[i] <= 0) continue;
             for (int j = 0; j < 3; ++j)
@@ -669,7 +672,7 @@ private:
         const std::vector<std::string>& open = user.MapUnlockKey();
         for (const auto& [key, lock] : game::GameZone::MapLockDatas) {
             if (std::find(open.begin(), open.end(), key) != open.end()) continue;
-            if (lock.unlockType == game::UnlockType::Ad ? options_.videos : coins >= lock.unlockCost)
+            if (lock.unlockType == game::UnlockType::Ad ? OfferVideos() : coins >= lock.unlockCost)
                 return false;
         }
         auto row = game::GameZone::UnlockGameLineCost.find(user.GameLine() + 1);
@@ -753,7 +756,7 @@ private:
         s.highestBlock = report_.firstHeld.empty() ? 1 : report_.firstHeld.rbegin()->first;
         s.topRow = user.GameLine();
         s.locksOpen = int(user.MapUnlockKey().size());
-        s.videosWatched = videos_;
+        s.videosWatched = game::PlayerStatistics::Instance().VideosWatched();
         s.earningBlocks = int(Model().EarningBlocks().size());
         report_.samples.push_back(s);
         nextSample_ = s.seconds + options_.sampleSeconds;
@@ -770,7 +773,6 @@ private:
     std::deque<Recent> recent_;
     double nextSample_ = 0;
     double lastVideo_ = -1e9;
-    int videos_ = 0;
     long long loggedFrame_ = 0;
 };
 

@@ -19,6 +19,8 @@ struct SimulationOptions {
     // Merge a board block into a waiting block of its value whatever follows (else only when the
     // board still earns afterwards).
     bool greedyMerge = true;
+    // With videos: only the upgrade levels offered for a video when coins fall short, no other offer.
+    bool onlyUpgradeVideos = false;
     // Game seconds the player lets pass between two videos (0: each one as soon as it is offered).
     double videoGapSeconds = 0;
     // Taps on the machine per second between the bot's moves (0: only the automatic pulse pays).

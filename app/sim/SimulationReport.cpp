@@ -21,6 +21,7 @@ std::string Strategy(const SimulationOptions& o) {
                   o.videos ? "every offered video" : "no videos", o.greedyMerge ? "greedy" : "safe",
                   o.tapsPerSecond, o.minutes);
     std::string out = buffer;
+    if (o.onlyUpgradeVideos) out += " (only those for upgrade levels)";
     if (o.videos && o.videoGapSeconds > 0) {
         std::snprintf(buffer, sizeof buffer, ", at most one video every %.0f s", o.videoGapSeconds);
         out += buffer;
@@ -85,6 +86,7 @@ std::string ReportJson(const SimulationReport& r) {
     nlohmann::json j;
     j["strategy"] = {{"videos", r.options.videos},
                      {"greedyMerge", r.options.greedyMerge},
+                     {"onlyUpgradeVideos", r.options.onlyUpgradeVideos},
                      {"videoGapSeconds", r.options.videoGapSeconds},
                      {"tapsPerSecond", r.options.tapsPerSecond},
                      {"minutes", r.options.minutes},

@@ -90,6 +90,10 @@ TEST(Simulation, FindsTheStatesWhereNothingCanChange) {
         std::string error;
         ASSERT_TRUE(RunSimulation(options, report, error)) << error;
         ASSERT_EQ(report.softLocks.size(), c.locked ? 1u : 0u);
+        // Videos are counted as the game counts them: watched to their reward.
+        if (c.videos) {
+            EXPECT_GE(report.videosWatched, 1);
+        }
         if (!c.locked) continue;
         const SoftLock& lock = report.softLocks.front();
         EXPECT_NE(lock.reason.find("nothing earns, the next block costs"), std::string::npos) << lock.reason;
