@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/LocalServers.h"
+#include "tests/support/netfault/FaultServer.h"
 
 namespace engine {
 namespace {
@@ -274,6 +275,49 @@ TEST(CurlHttpClient, OutcomesOfRequests) {
     EXPECT_EQ(limited.Header("Retry"), nullptr);
     for (const TinyServer::Seen& s : server.Requests())
         EXPECT_EQ(s.headers.find("X-Injected"), std::string::npos);
+}
+
+// A server that misbehaves, behind which TinyServer answers "/echo": every fault ends as an outcome
+// delivered from Poll, and one the server never finishes ends at the request's own time limit.
+TEST(CurlHttpClient, AMisbehavingServerEndsInAnOutcomeFromPoll) {
+    TinyServer upstream;
+    const std::string echo = upstream.Url("/echo");
+    const int upstreamPort = std::stoi(echo.substr(echo.rfind(':') + 1));
+    struct Case {
+        netfault::Fault fault;
+        int status;  // 0: no response
+        bool timedOut;
+    };
+    const Case cases[] = {
+        {netfault::Fault::Refused, 0, false},     {netfault::Fault::ResetMidBody, 0, false},
+        {netfault::Fault::Slow, 0, true},         {netfault::Fault::NotHttp, 0, false},
+        {netfault::Fault::BadJson, 200, false},   {netfault::Fault::TooManyRequests, 429, false},
+        {netfault::Fault::NeverAnswers, 0, true}, {netfault::Fault::None, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(netfault::FaultName(c.fault));
+        netfault::FaultServer faults({.upstreamPort = upstreamPort, .retryAfterSeconds = 7});
+        std::string why;
+        ASSERT_TRUE(faults.Start(&why)) << why;
+        faults.SetFault(c.fault);
+        CurlHttpClient http;
+        Outcome o;
+        http.Post({.url = faults.Url() + "/echo", .body = "ping", .timeLimitSeconds = 0.5f}, Into(o));
+        http.Poll();
+        EXPECT_EQ(o.calls, 0);
+        PollUntil(http, {&o});
+        ASSERT_EQ(o.calls, 1);
+        EXPECT_EQ(o.response.status, c.status) << o.response.error;
+        EXPECT_EQ(o.response.error.empty(), c.status != 0) << o.response.error;
+        EXPECT_EQ(o.response.timedOut, c.timedOut) << o.response.error;
+        if (c.fault == netfault::Fault::None) {
+            EXPECT_EQ(o.response.body, "ping");
+        }
+        if (c.status == 429) {
+            ASSERT_NE(o.response.Header("Retry-After"), nullptr);
+            EXPECT_EQ(*o.response.Header("Retry-After"), "7");
+        }
+    }
 }
 
 TEST(CurlHttpClient, CancelledRequestNeverCompletes) {

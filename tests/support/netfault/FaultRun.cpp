@@ -18,6 +18,7 @@
 #include "app/scenario/ScenarioPlayer.h"
 #include "backend/BackendServer.h"
 #include "engine/net/CurlHttpClient.h"
+#include "engine/resources/SceneManager.h"
 #include "game/core/GameSettings.h"
 #include "game/services/MorvoEventCall.h"
 #include "game/services/MorvoGameLogin.h"
@@ -77,6 +78,7 @@ constexpr const char* kPlay =
 
 constexpr std::int64_t kNowMs = 1767225600000;  // 2026-01-01 00:00 UTC
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr std::int64_t kStartFrames = 10;
 
 std::string PathOf(const std::string& url) {
     size_t scheme = url.find("://");
@@ -207,7 +209,16 @@ FaultRunResult RunFault(const FaultRunDesc& desc) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++framesRun;
-        if (ms > 1000.0 / 60.0) ++result.framesOver;
+        // The first frames load the game's scene data whatever the network does (bench_startup
+        // measures the start); the pace counts from there.
+        if (framesRun <= kStartFrames) return;
+        if (ms > 1000.0 / 60.0) {
+            ++result.framesOver;
+            if (std::getenv("NETFAULT_DEBUG"))
+                std::fprintf(stderr, "  frame %lld took %.1f ms (scene %s, fault %s)\n",
+                             static_cast<long long>(framesRun), ms,
+                             runtime.Scenes().ActiveSceneName().c_str(), faultOn ? "on" : "off");
+        }
         if (ms > result.worstFrameMs) result.worstFrameMs = ms;
     };
     auto framesFor = [](double seconds) { return static_cast<std::int64_t>(seconds * 60.0 + 0.5); };

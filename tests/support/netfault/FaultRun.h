@@ -48,7 +48,7 @@ struct FaultRunResult {
     int faultRequests = 0;  // requests posted while the fault was on
     double faultGameSeconds = 0;
     std::int64_t frames = 0;
-    int framesOver = 0;  // frames whose work took more than 16.7 ms
+    int framesOver = 0;  // frames whose work took more than 16.7 ms, after the first ten of the start
     double worstFrameMs = 0;
     std::string stateAtFaultStart;  // the player's state (the dump without what the network decides)
     std::string stateAfter;         // the same once the game came back

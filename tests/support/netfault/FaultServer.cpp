@@ -135,6 +135,18 @@ void ParseHeaders(std::string_view head, std::vector<std::pair<std::string, std:
     }
 }
 
+// Whether `in` holds a whole answer framed by its Content-Length.
+bool Complete(const std::string& in) {
+    const size_t headEnd = in.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    std::vector<std::pair<std::string, std::string>> headers;
+    const size_t lineEnd = in.find("\r\n");
+    ParseHeaders(std::string_view(in).substr(lineEnd + 2, headEnd - lineEnd - 2), headers);
+    for (const auto& [k, v] : headers)
+        if (strcasecmp(k.c_str(), "Content-Length") == 0) return in.size() >= headEnd + 4 + std::stoul(v);
+    return false;
+}
+
 }  // namespace
 
 const char* FaultName(Fault fault) {
@@ -332,6 +344,7 @@ struct FaultServer::State {
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
                 in.append(chunk, static_cast<size_t>(n));
+                if (Complete(in)) break;  // a server that keeps the connection is not waited for
             }
         }
         ::close(fd);
