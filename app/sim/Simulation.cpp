@@ -266,14 +266,18 @@ public:
             if (!Settle(error)) return false;
             if (!report_.softLocks.empty()) break;
             Lines move = Decide();
+            const std::string plan = Joined(move);
+            if (!move.empty() && refusedUntil_.count(plan) && Seconds() < refusedUntil_[plan]) move.clear();
             if (move.empty()) {
                 if (std::string why; IsSoftLocked(why)) {
                     RecordSoftLock(why);
                     break;
                 }
                 if (!Idle(error)) return false;
-            } else if (!Move(move, error)) {
-                return false;
+            } else {
+                const std::string before = Fingerprint();
+                if (!Move(move, error)) return false;
+                NoteRefusal(plan, Fingerprint() == before);
             }
             NoteBlocks();
             if (Seconds() >= nextSample_) Sample();
@@ -426,6 +430,51 @@ private:
         if (Showing(world, "/UICanvas/Tip/HavingFun")) return Play({"tap ui Tip/HavingFun/OKBtn"}, error);
         if (Showing(world, "/UICanvas/Tip/NetError")) return Play({"tap ui Tip/NetError/OKBtn"}, error);
         return true;
+    }
+
+    static std::string Joined(const Lines& lines) {
+        std::string out;
+        for (const std::string& line : lines) out += line + "\n";
+        return out;
+    }
+
+    // What a move can change, coins aside (they flow on their own): the board, the slots, the
+    // record's counts and areas, the open dialogs, the robot finger.
+    std::string Fingerprint() {
+        game::UserInfo& user = User();
+        std::string f;
+        for (int v : Model().WaitingSlotValues()) f += std::to_string(v) + ",";
+        for (const game::BlockInfo* b : Model().BoardBlocks())
+            f += std::to_string(b->blockValue) + "@" + std::to_string(int(b->mapPos.x)) + "." +
+                 std::to_string(int(b->mapPos.y)) + ",";
+        f += std::to_string(user.CmnCoinBuyBlockCount()) + "/" +
+             std::to_string(user.BlockMoneyIncomeBuyCount()) + "/" +
+             std::to_string(user.AutoClickSpeedBuyCount()) + "/" +
+             std::to_string(user.OfflineEarningBuyCount()) + "/" + std::to_string(user.GameLine()) + "/" +
+             std::to_string(user.MapUnlockKey().size()) + "/" + std::to_string(user.MergeAdBlockValue()) +
+             "/" + std::to_string(game::PlayerStatistics::Instance().VideosWatched()) + "/" +
+             std::to_string(AnyDialog()) + std::to_string(game::RobotFingerManager::Instance().isRoboting);
+        return f;
+    }
+
+    // A move that changed nothing three times running is one the game refuses: it is reported and
+    // not tried again for a minute of game time.
+    void NoteRefusal(const std::string& plan, bool changedNothing) {
+        if (!changedNothing) {
+            refusedRun_ = 0;
+            return;
+        }
+        refusedRun_ = plan == refusedPlan_ ? refusedRun_ + 1 : 1;
+        refusedPlan_ = plan;
+        if (refusedRun_ < kRefusalsBeforeBan) return;
+        refusedUntil_[plan] = Seconds() + 60.0;
+        ++report_.refusedMoves;
+        if (report_.refusedExamples.size() < 5) {
+            std::string oneLine = plan;
+            std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+            report_.refusedExamples.push_back(Format("%.0f s: ", Seconds()) + oneLine);
+        }
+        refusedRun_ = 0;
     }
 
     // Frames that pass between the player's moves; the replay of the recent moves waits them too.
@@ -771,6 +820,10 @@ private:
     };
     static constexpr std::size_t kMovesKept = 8;
     std::deque<Recent> recent_;
+    static constexpr int kRefusalsBeforeBan = 3;
+    std::map<std::string, double> refusedUntil_;
+    std::string refusedPlan_;
+    int refusedRun_ = 0;
     double nextSample_ = 0;
     double lastVideo_ = -1e9;
     long long loggedFrame_ = 0;

@@ -61,6 +61,9 @@ struct SimulationReport {
     std::vector<SimulationSample> samples;
     std::vector<SoftLock> softLocks;
     int actions = 0;
+    // Moves that changed nothing three times running (the game refused them), and the first few.
+    int refusedMoves = 0;
+    std::vector<std::string> refusedExamples;
     // Every command the bot gave, as a scenario script: idle stretches become waits.
     std::string moves;
     int videosWatched = 0;

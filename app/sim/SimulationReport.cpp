@@ -55,6 +55,9 @@ std::string ReportText(const SimulationReport& r) {
         out += line;
     }
     out += "\n";
+    std::snprintf(line, sizeof line, "Moves the game refused three times running: %d\n", r.refusedMoves);
+    out += line;
+    for (const std::string& example : r.refusedExamples) out += "  " + example + "\n";
     if (r.softLocks.empty()) {
         out += "Soft-locks: none found.\n";
     } else {
@@ -94,6 +97,8 @@ std::string ReportJson(const SimulationReport& r) {
     j["seconds"] = r.seconds;
     j["moves"] = r.actions;
     j["videosWatched"] = r.videosWatched;
+    j["refusedMoves"] = r.refusedMoves;
+    j["refusedExamples"] = r.refusedExamples;
     nlohmann::json first = nlohmann::json::object();
     for (const auto& [value, seconds] : r.firstHeld) first[std::to_string(value)] = seconds;
     j["firstHeld"] = first;
