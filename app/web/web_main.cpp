@@ -16,6 +16,7 @@
 #include "engine/platform/web/GestureAudioDevice.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/store/MemoryPreferenceStore.h"
+#include "game/core/GameZone.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ EM_JS(char*, QuorbitalOrigin, (), {
 
 EM_JS(void, QuorbitalStarted, (), {
     if (Module.started) Module.started();
+});
+
+// prefers-reduced-motion now, and every change of it later, handed to the game.
+EM_JS(int, QuorbitalWatchReducedMotion, (), {
+    if (!window.matchMedia) return 0;
+    var query = window.matchMedia("(prefers-reduced-motion: reduce)");
+    var changed = function(e) {
+        Module._quorbital_system_reduced_motion(e.matches ? 1 : 0);
+    };
+    if (query.addEventListener) query.addEventListener("change", changed);
+    return query.matches ? 1 : 0;
 });
 
 EM_JS(void, QuorbitalFailed, (const char* text), {
@@ -72,6 +84,8 @@ bool StartWhenLoaded(PageGame& game) {
         return false;
     }
     quorbital::web::SetProbeRuntime(&game.session->GetRuntime());
+    // The system's wish for less motion holds until the player chooses in the settings.
+    game::GameZone::ApplySystemReduceMotion(QuorbitalWatchReducedMotion() != 0);
     return true;
 }
 
@@ -109,6 +123,10 @@ void Frame() {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quorbital_system_reduced_motion(int reduce) {
+    if (gGame && gGame->session) game::GameZone::ApplySystemReduceMotion(reduce != 0);
+}
 
 int main() {
     engine::Log::SetSink([](engine::LogLevel level, std::string_view line) {
