@@ -15,7 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/web/GestureAudioDevice.h"
 #include "engine/platform/web/WebPlatform.h"
-#include "engine/store/MemoryPreferenceStore.h"
+#include "engine/store/IndexedDbPreferenceStore.h"
 #include "game/core/GameZone.h"
 
 namespace {
@@ -150,7 +150,10 @@ int main() {
     std::free(origin);
     desc.runtime.platform = std::move(platform);
     desc.runtime.audio = std::move(audio);
-    desc.runtime.store = std::make_unique<engine::MemoryPreferenceStore>();
+    // The saved game is in the page's IndexedDB; the session starts once it has loaded.
+    auto store = std::make_unique<engine::IndexedDbPreferenceStore>();
+    game->storeLoaded = [store = store.get()] { return store->IsLoaded(); };
+    desc.runtime.store = std::move(store);
     desc.runtime.assetDir = "/assets";
     // The game lives as long as the page: nothing below main's return ends it.
     gGame = game.release();

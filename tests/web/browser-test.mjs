@@ -79,7 +79,7 @@ const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-b
 if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
 
 const game = {
-  inGame: page => page.evaluate(() => !!(window.Module && Module._quorbital_in_game && Module._quorbital_in_game())),
+  inGame: page => page.evaluate(() => !!(window.Module && Module.calledRun && Module._quorbital_in_game())),
   frames: page => page.evaluate(() => Module._quorbital_frames()),
   dump: async page => JSON.parse(await page.evaluate(() => Module.ccall('quorbital_dump', 'string', [], []))),
   uiText: (page, path) => page.evaluate(p => Module.ccall('quorbital_ui_text', 'string', ['string'], [p]), path),
@@ -97,7 +97,8 @@ const game = {
 async function waitFor(what, page, condition, timeoutMs) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
-    if (await condition()) return true;
+    // A page still loading (or reloading) has no game to ask yet.
+    if (await condition().catch(() => false)) return true;
     await page.waitForTimeout(100);
   }
   return check(false, what + ' (waited ' + timeoutMs / 1000 + ' s)');
@@ -287,7 +288,7 @@ async function measure(benchUrl) {
     try {
       const page = context.pages()[0] || await context.newPage();
       await page.goto(benchUrl + '/bench.html');
-      await page.waitForFunction(() => window.Module && Module._bench_result &&
+      await page.waitForFunction(() => window.Module && Module.calledRun &&
                                        Module.ccall('bench_result', 'string', [], []).length > 0, null, { timeout: 180000 });
       const r = JSON.parse(await page.evaluate(() => Module.ccall('bench_result', 'string', [], [])));
       console.log(`measure ${label} (${r.width}x${r.height} pixels): frame work median ${r.medianMs.toFixed(1)} ms ` +
