@@ -24,6 +24,9 @@ const char* UsageText() {
            "                 [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now "
            "EPOCH_MS]\n"
            "       quorbital [--data-dir DIR] --export FILE|- | --import FILE|- | --restore [N]\n"
+           "       quorbital --soak GAME_MINUTES [--warm-up GAME_MINUTES] [--seed N] [--data-dir DIR] "
+           "[--backend URL] [--now "
+           "EPOCH_MS]\n"
            "Frames (--frames, --at-frame, a script's waits) count from the game scene's first frame.\n";
 }
 
@@ -67,6 +70,28 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             (a[2] == 'f' ? o.frames : o.atFrame) = n;
+        } else if (!std::strcmp(a, "--warm-up")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            if (!ToInt(v, o.soakWarmUpMinutes) || o.soakWarmUpMinutes < 1) {
+                error = std::string("--warm-up needs a number of game minutes (at least 1), not '") + v + "'";
+                return std::nullopt;
+            }
+        } else if (!std::strcmp(a, "--soak") || !std::strcmp(a, "--seed")) {
+            const char* v = value(a);
+            if (!v) return std::nullopt;
+            const bool soak = a[3] == 'o';
+            int n;
+            if (!ToInt(v, n) || (soak && n < 1)) {
+                error = std::string(a) +
+                        (soak ? " needs a number of game minutes (at least 1)" : " needs a whole number") +
+                        ", not '" + v + "'";
+                return std::nullopt;
+            }
+            if (soak)
+                o.soakMinutes = n;
+            else
+                o.seed = n;
         } else if (!std::strcmp(a, "--backend")) {
             const char* v = value(a);
             if (!v) return std::nullopt;

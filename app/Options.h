@@ -3,6 +3,8 @@
 //   quorbital [--headless] [--data-dir DIR] [--frames N] [--script FILE] [--dump-state FILE|-]
 //             [--window WxH] [--screenshot FILE.png --at-frame N] [--backend URL] [--now EPOCH_MS]
 //   quorbital [--data-dir DIR] --export FILE|- | --import FILE|- | --restore [N]
+//   quorbital --soak GAME_MINUTES [--warm-up GAME_MINUTES] [--seed N] [--data-dir DIR] [--backend URL] [--now
+//   EPOCH_MS]
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,11 @@ struct Options {
     bool restore = false;    // list the store's backups, or restore restoreNumber
     int restoreNumber = 0;   // 1 is the newest; 0 lists them
     bool help = false;
+    // > 0: the long soak of that many game minutes (app/soak/SoakRun.h), headless, played at
+    // random from the seed.
+    int soakMinutes = 0;
+    int soakWarmUpMinutes = 0;  // 0: a twelfth of the run, at least one minute
+    long long seed = 1;
     // No window and nothing asked of the headless runner: play the built-in demo in memory.
     bool demo = false;
 };

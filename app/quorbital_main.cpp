@@ -6,6 +6,7 @@
 #include "app/Options.h"
 #include "app/SaveCommands.h"
 #include "app/WindowedRun.h"
+#include "app/soak/SoakRun.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (!options->exportPath.empty()) return quorbital::RunExport(*options);
     if (!options->importPath.empty()) return quorbital::RunImport(*options);
     if (options->restore) return quorbital::RunRestore(*options);
+    if (options->soakMinutes > 0) return quorbital::RunSoak(*options);
     bool nothingAsked = options->scriptPath.empty() && options->frames < 0 && options->dumpPath.empty() &&
                         options->screenshotPath.empty();
     if (!options->headless) {

@@ -40,6 +40,15 @@ TEST(OptionsTest, ReadsTheBackendAndTheClock) {
     EXPECT_FALSE(plain->nowMs);
 }
 
+TEST(OptionsTest, ReadsTheSoak) {
+    std::string error;
+    auto o = Parse({"--soak", "1440", "--warm-up", "120", "--seed", "7"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->soakMinutes, 1440);
+    EXPECT_EQ(o->soakWarmUpMinutes, 120);
+    EXPECT_EQ(o->seed, 7);
+}
+
 TEST(OptionsTest, RefusesBadArguments) {
     struct Case {
         std::vector<const char*> args;
@@ -58,6 +67,9 @@ TEST(OptionsTest, RefusesBadArguments) {
         {{"--now", "-1"}, "--now needs milliseconds since 1970 (UTC), not '-1'"},
         {{"--now", "1e12"}, "--now needs milliseconds since 1970 (UTC), not '1e12'"},
         {{"--now", "253402300800000"}, "--now needs milliseconds since 1970 (UTC), not '253402300800000'"},
+        {{"--soak", "0"}, "--soak needs a number of game minutes (at least 1), not '0'"},
+        {{"--seed", "x"}, "--seed needs a whole number, not 'x'"},
+        {{"--warm-up", "0"}, "--warm-up needs a number of game minutes (at least 1), not '0'"},
     };
     for (const Case& c : cases) {
         std::string error;
