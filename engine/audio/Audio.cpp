@@ -18,7 +18,7 @@ std::string ClipFilePath(std::string_view assetDir, std::string_view clipPath) {
 }
 
 AudioClipInfo RecordingAudioDevice::Load(std::string_view clipPath) {
-    calls_.push_back({Call::Kind::Load, std::string(clipPath)});
+    Record({Call::Kind::Load, std::string(clipPath)});
     return Find(clipPath);
 }
 
@@ -40,18 +40,24 @@ AudioVoice RecordingAudioDevice::Play(std::string_view clipPath, float volume, b
         voice = {nextVoice_++, 1};
         playing_.push_back(voice);
     }
-    calls_.push_back({Call::Kind::Play, std::string(clipPath), volume, loop, voice});
+    Record({Call::Kind::Play, std::string(clipPath), volume, loop, voice});
     return voice;
 }
 
 void RecordingAudioDevice::Stop(AudioVoice voice) {
-    calls_.push_back({Call::Kind::Stop, {}, 0.0f, false, voice});
+    Record({Call::Kind::Stop, {}, 0.0f, false, voice});
     playing_.erase(std::remove(playing_.begin(), playing_.end(), voice), playing_.end());
 }
 
 void RecordingAudioDevice::StopAll() {
-    calls_.push_back({Call::Kind::StopAll});
+    Record({Call::Kind::StopAll});
     playing_.clear();
+}
+
+void RecordingAudioDevice::Record(Call call) {
+    if (calls_.size() >= 2 * kKeptCalls)
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKeptCalls));
+    calls_.push_back(std::move(call));
 }
 
 void RecordingAudioDevice::AddClip(std::string clipPath, float lengthSeconds) {
@@ -65,8 +71,11 @@ std::vector<std::string> RecordingAudioDevice::PlayedClips() const {
     return clips;
 }
 
-int RecordingHaptics::Count(HapticImpact kind) const {
-    return static_cast<int>(std::count(impacts_.begin(), impacts_.end(), kind));
+void RecordingHaptics::Record(HapticImpact kind) {
+    ++(kind == HapticImpact::Light ? light_ : medium_);
+    if (impacts_.size() >= 2 * kKeptImpacts)
+        impacts_.erase(impacts_.begin(), impacts_.begin() + static_cast<std::ptrdiff_t>(kKeptImpacts));
+    impacts_.push_back(kind);
 }
 
 }  // namespace engine

@@ -55,8 +55,9 @@ public:
     virtual void MediumImpact() = 0;
 };
 
-// The headless audio device: remembers every call. Clip lengths come from the WAV files under the asset
-// folder when one is given, or from clips a test adds.
+// The headless audio device: remembers the calls made, the latest kKeptCalls at least (a headless
+// run may play for days, so older calls are dropped in batches). Clip lengths come from the WAV
+// files under the asset folder when one is given, or from clips a test adds.
 class RecordingAudioDevice final : public AudioDevice {
 public:
     struct Call {
@@ -67,6 +68,8 @@ public:
         bool loop = false;    // Play
         AudioVoice voice;     // Play (the voice given out) and Stop
     };
+
+    static constexpr std::size_t kKeptCalls = 4096;
 
     explicit RecordingAudioDevice(std::string assetDir = {}) : assetDir_(std::move(assetDir)) {}
 
@@ -79,8 +82,10 @@ public:
     void SetAvailable(bool available) { available_ = available; }
     // Makes a clip loadable without a file.
     void AddClip(std::string clipPath, float lengthSeconds);
+    // The calls kept, oldest first: every call while there were up to kKeptCalls, later between
+    // kKeptCalls and twice that many, the latest.
     const std::vector<Call>& Calls() const { return calls_; }
-    // The clips of every Play call, in order.
+    // The clips of the Play calls kept, in order.
     std::vector<std::string> PlayedClips() const;
     // Voices played and not stopped (no time passes here, so a clip never ends by itself).
     int PlayingCount() const { return static_cast<int>(playing_.size()); }
@@ -88,6 +93,7 @@ public:
 
 private:
     AudioClipInfo Find(std::string_view clipPath);
+    void Record(Call call);
 
     std::string assetDir_;
     bool available_ = true;
@@ -97,20 +103,30 @@ private:
     std::uint32_t nextVoice_ = 0;
 };
 
-// The headless haptics: counts what was asked for.
+// The headless haptics: counts what was asked for, and keeps the latest impacts in order (at least
+// kKeptImpacts; older ones are dropped in batches, so a run of days stays small).
 class RecordingHaptics final : public Haptics {
 public:
+    static constexpr std::size_t kKeptImpacts = 4096;
+
     void Prepare() override { ++prepareCount_; }
-    void LightImpact() override { impacts_.push_back(HapticImpact::Light); }
-    void MediumImpact() override { impacts_.push_back(HapticImpact::Medium); }
+    void LightImpact() override { Record(HapticImpact::Light); }
+    void MediumImpact() override { Record(HapticImpact::Medium); }
 
     int PrepareCount() const { return prepareCount_; }
     const std::vector<HapticImpact>& Impacts() const { return impacts_; }
-    int Count(HapticImpact kind) const;
-    void Clear() { impacts_.clear(); }
+    // Impacts of that kind since the start or the last Clear, the dropped ones included.
+    int Count(HapticImpact kind) const { return kind == HapticImpact::Light ? light_ : medium_; }
+    void Clear() {
+        impacts_.clear();
+        light_ = medium_ = 0;
+    }
 
 private:
+    void Record(HapticImpact kind);
+
     int prepareCount_ = 0;
+    int light_ = 0, medium_ = 0;
     std::vector<HapticImpact> impacts_;
 };
 

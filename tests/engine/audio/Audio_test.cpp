@@ -93,6 +93,33 @@ TEST_F(RecordingAudioTest, RecordsPlaysAndStops) {
     EXPECT_EQ(audio.Calls().back().kind, RecordingAudioDevice::Call::Kind::StopAll);
 }
 
+TEST_F(RecordingAudioTest, AHeadlessRunOfManyCallsKeepsOnlyTheLatestOnes) {
+    RecordingAudioDevice audio(dir.string());
+    for (int i = 0; i < 100000; ++i) audio.Stop({static_cast<std::uint32_t>(i), 1});
+    AudioVoice last = audio.Play("audio/click");
+    const auto& calls = audio.Calls();
+    ASSERT_GE(calls.size(), 4096u);
+    ASSERT_LE(calls.size(), 8192u);
+    EXPECT_EQ(calls.back().kind, RecordingAudioDevice::Call::Kind::Play);
+    EXPECT_EQ(calls.back().voice, last);
+    // The ones before it are the latest stops, in order.
+    const auto& before = calls[calls.size() - 2];
+    EXPECT_EQ(before.kind, RecordingAudioDevice::Call::Kind::Stop);
+    EXPECT_EQ(before.voice, (AudioVoice{99999, 1}));
+    EXPECT_EQ(calls[calls.size() - 3].voice, (AudioVoice{99998, 1}));
+    EXPECT_EQ(audio.PlayingCount(), 1);
+
+    // The haptics likewise keep the latest impacts, and count them all.
+    RecordingHaptics haptics;
+    for (int i = 0; i < 100000; ++i) haptics.LightImpact();
+    haptics.MediumImpact();
+    EXPECT_LE(haptics.Impacts().size(), 8192u);
+    EXPECT_GE(haptics.Impacts().size(), 4096u);
+    EXPECT_EQ(haptics.Impacts().back(), HapticImpact::Medium);
+    EXPECT_EQ(haptics.Count(HapticImpact::Light), 100000);
+    EXPECT_EQ(haptics.Count(HapticImpact::Medium), 1);
+}
+
 TEST(RuntimeAudio, RecordersAreTheHeadlessDefaults) {
     Runtime runtime;
     auto* audio = dynamic_cast<RecordingAudioDevice*>(&runtime.Audio());
