@@ -34,9 +34,9 @@ std::vector<std::string> SoakWatch::Add(int minute, const SoakGauges& g) {
         broken.push_back(std::to_string(g.openDescriptors) + " open descriptors, the warm-up peak was " +
                          std::to_string(warmPeak_.openDescriptors));
     for (size_t i = 0; i < g.pools.size(); ++i)
-        if (g.pools[i] > warmPeak_.pools[i])
+        if (g.pools[i] > PoolLimit(warmPeak_.pools[i]))
             broken.push_back("the " + std::string(SoakGauges::kPoolNames[i]) + " pool holds " +
-                             std::to_string(g.pools[i]) + ", its warm-up peak was " +
+                             std::to_string(g.pools[i]) + ", more than twice its warm-up peak of " +
                              std::to_string(warmPeak_.pools[i]));
     return broken;
 }

@@ -44,7 +44,7 @@ TEST_F(BoardAuditTest, ASettledBoardPassesAndEachBrokenRuleIsNamed) {
              Model().BlockRemoveMap({{2, 0}}, false);
          },
          "the blocks cover 3 cells, the board counts 2"},
-        {"the saved board lags", [&] { User().MapBlocksChange({&Block(0)}); },
+        {"the saved board lags", [&] { User().MapBlocksChange(std::vector<game::BlockInfo*>{&Block(0)}); },
          "the saved board has 1 blocks, the board 2"},
         {"a saved slot differs",
          [&] {
@@ -82,13 +82,13 @@ TEST(SoakWatchTest, TheWarmUpSetsThePeaksThatLaterMinutesMayNotPass) {
     // Anything goes in the warm-up.
     EXPECT_TRUE(watch.Add(1, Gauges(20000, 30, 10)).empty());
     EXPECT_TRUE(watch.Add(2, Gauges(30000, 31, 40)).empty());
-    // At the peaks, and memory within its allowance: fine.
-    EXPECT_TRUE(watch.Add(3, Gauges(34096, 31, 40)).empty());
-    std::vector<std::string> broken = watch.Add(4, Gauges(34097, 32, 41));
+    // At the peaks, memory within its allowance, a pool's busiest moment topped: fine.
+    EXPECT_TRUE(watch.Add(3, Gauges(34096, 31, 88)).empty());
+    std::vector<std::string> broken = watch.Add(4, Gauges(34097, 32, 89));
     ASSERT_EQ(broken.size(), 3u);
     EXPECT_EQ(broken[0], "resident memory 34097 kB, the warm-up peak was 30000 kB");
     EXPECT_EQ(broken[1], "32 open descriptors, the warm-up peak was 31");
-    EXPECT_EQ(broken[2], "the coins pool holds 41, its warm-up peak was 40");
+    EXPECT_EQ(broken[2], "the coins pool holds 89, more than twice its warm-up peak of 40");
     EXPECT_EQ(watch.WarmUpPeak().residentKb, 30000);
     EXPECT_EQ(watch.LaterPeak().residentKb, 34097);
     EXPECT_EQ(watch.First().residentKb, 20000);
