@@ -78,16 +78,18 @@ quorbital_node_test_program(engine_tests engine engine)
 quorbital_node_test_program(game_tests game game)
 
 # Checks of the browser twins that need Node's event loop (answers arrive between frames): each is a
-# program of its own with a main loop, run against a loopback server.
-function(quorbital_node_loop_check name)
+# program of its own with a main loop, with a script of its own before it (a loopback server, a small
+# IndexedDB in memory).
+function(quorbital_node_loop_check name prejs)
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/node/${name}.cpp)
   target_link_libraries(${name} PRIVATE engine)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   quorbital_warnings(${name})
   target_link_options(${name} PRIVATE ${QUORBITAL_NODE_LINK_OPTIONS} -O0
-                      "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/node/LoopbackServer.js")
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/node/LoopbackServer.js)
+                      "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/node/${prejs}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/node/${prejs})
   add_test(NAME Node.${name} COMMAND ${QUORBITAL_NODE} $<TARGET_FILE:${name}>)
   set_tests_properties(Node.${name} PROPERTIES TIMEOUT 120)
 endfunction()
-quorbital_node_loop_check(FetchHttpClientCheck)
+quorbital_node_loop_check(FetchHttpClientCheck LoopbackServer.js)
+quorbital_node_loop_check(IndexedDbPreferenceStoreCheck FakeIndexedDb.js)
