@@ -31,6 +31,7 @@ public:
         engine::desktop::ScreenToWindow(p, window_.Metrics(), x, y);
         window_.InjectCursor(x, y);
     }
+    void PressKey(engine::Key key) override { window_.InjectKey(key); }
 
 private:
     engine::desktop::DesktopPlatform& window_;

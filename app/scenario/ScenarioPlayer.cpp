@@ -68,6 +68,12 @@ bool ScenarioPlayer::Begin(const Command& cmd, std::string& error) {
             if (host_.Backend(cmd.value, why)) return true;
             error = "line " + std::to_string(cmd.line) + ": backend " + cmd.value + ": " + why;
             return false;
+        case Command::Kind::Key:
+            for (const auto& [name, key] : KeyNames())
+                if (name == cmd.value) pointer_.PressKey(key);
+            pending_ = Pending::Wait;
+            left_ = 1;
+            return true;
         case Command::Kind::Pref:
             return true;
     }

@@ -39,6 +39,8 @@ public:
     virtual void SetPressed(bool pressed) = 0;
     // Screen pixels, origin bottom left.
     virtual void SetPosition(engine::Vector2 screenPoint) = 0;
+    // A key press that the coming frame sees.
+    virtual void PressKey(engine::Key key) = 0;
 };
 
 class HeadlessPointer final : public ScriptedPointer {
@@ -46,6 +48,7 @@ public:
     explicit HeadlessPointer(engine::HeadlessPlatform& platform) : platform_(platform) {}
     void SetPressed(bool pressed) override { platform_.SetPressed(pressed); }
     void SetPosition(engine::Vector2 p) override { platform_.SetPointerPosition(p); }
+    void PressKey(engine::Key key) override { platform_.PressKey(key); }
 
 private:
     engine::HeadlessPlatform& platform_;

@@ -212,11 +212,31 @@ bool ParseLine(const std::string& raw, Command& cmd, std::string& why) {
         why = "backend needs down or up";
         return false;
     }
+    if (verb == "key") {
+        cmd.kind = Command::Kind::Key;
+        if (words.size() == 2) {
+            for (const auto& [name, key] : KeyNames())
+                if (words[1] == name) {
+                    cmd.value = words[1];
+                    return true;
+                }
+        }
+        why = "key needs left, right, up, down, space or escape";
+        return false;
+    }
     why = "unknown command '" + verb + "'";
     return false;
 }
 
 }  // namespace
+
+const std::vector<std::pair<std::string, engine::Key>>& KeyNames() {
+    static const std::vector<std::pair<std::string, engine::Key>> names = {
+        {"left", engine::Key::Left}, {"right", engine::Key::Right}, {"up", engine::Key::Up},
+        {"down", engine::Key::Down}, {"space", engine::Key::Space}, {"escape", engine::Key::Escape},
+    };
+    return names;
+}
 
 const std::vector<std::string>& KnownCallVerbs() {
     static const std::vector<std::string> verbs = {"buy-block", "robot-finger"};

@@ -7,11 +7,15 @@
 //   push TITLE|BODY                    (a push message; the rest of the line, split at the first '|')
 //   push token                         (the push service renews the token)
 //   backend down|up                    (the embedded backend server refuses connections / answers again)
+//   key left|right|up|down|space|escape (one key press, seen by the next frame)
 // Targets T: cell X Y | slot I | object PATH | ui PATH | screen X Y
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/Input.h"
 
 namespace quorbital {
 
@@ -23,7 +27,7 @@ struct Target {
 };
 
 struct Command {
-    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad, Push, Backend };
+    enum class Kind { Wait, Press, Move, Release, Tap, Drag, Pref, Call, Ad, Push, Backend, Key };
     Kind kind = Kind::Wait;
     int line = 0;
     int frames = 0;          // wait
@@ -31,7 +35,7 @@ struct Command {
     std::string prefType;    // pref: int, float, text
     std::string key;         // pref key
     // pref value; call verb; ad word ("reward", "skip", "none", "fill on", "fill off"); push text;
-    // backend "down" or "up"
+    // backend "down" or "up"; key: the key's name
     std::string value;
 };
 
@@ -39,6 +43,9 @@ struct Script {
     std::vector<Command> prefs;     // applied to the store before the game starts
     std::vector<Command> commands;  // played frame by frame
 };
+
+// The names `key` accepts, with their keys.
+const std::vector<std::pair<std::string, engine::Key>>& KeyNames();
 
 // The verbs `call` accepts; anything else is a parse error.
 const std::vector<std::string>& KnownCallVerbs();

@@ -1,14 +1,25 @@
 #pragma once
-// The single pointer. Each frame the platform reports whether it is pressed and where; from that
-// come "went down this frame", "held" and "released this frame". A press that starts over an
-// interactable UI element belongs to the UI: the world-facing queries see nothing of it until it
-// is lifted. Screen coordinates are pixels, origin bottom left, y up.
+// The single pointer and the few keys a game reads. Each frame the platform reports whether the
+// pointer is pressed and where; from that come "went down this frame", "held" and "released this
+// frame". A press that starts over an interactable UI element belongs to the UI: the world-facing
+// queries see nothing of it until it is lifted. Screen coordinates are pixels, origin bottom left,
+// y up. Keys are reported as presses: a key went down (or repeated while held) since the frame
+// before.
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/math/Math.h"
 
 namespace engine {
+
+enum class Key : std::uint8_t { Left, Right, Up, Down, Space, Escape };
+
+// One bit per Key.
+using KeySet = std::uint32_t;
+constexpr KeySet KeyBit(Key key) {
+    return KeySet{1} << static_cast<unsigned>(key);
+}
 
 struct PointerState {
     bool down = false;  // went down this frame
@@ -37,11 +48,18 @@ public:
 
     void SetUiHitTest(UiHitTest test) { uiHitTest_ = std::move(test); }
 
+    // Step 1 of the frame: the keys pressed since the last frame.
+    void SetKeysDown(KeySet keys) { keysDown_ = keys; }
+    // Whether the key was pressed (or repeated) since the last frame.
+    bool GetKeyDown(Key key) const { return (keysDown_ & KeyBit(key)) != 0; }
+    KeySet KeysDown() const { return keysDown_; }
+
 private:
     PointerState raw_;
     PointerState world_;
     bool wasPressed_ = false;
     bool uiCaptured_ = false;
+    KeySet keysDown_ = 0;
     UiHitTest uiHitTest_;
 };
 

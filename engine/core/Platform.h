@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Input.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -22,15 +23,17 @@ struct DeviceSettings {
     int targetFrameRate = 0;  // 0: the platform's own
 };
 
+// What a frame's input is: the pointer, and the keys pressed since the previous sample.
 struct PointerSample {
     bool pressed = false;
     Vector2 position{};
+    KeySet keysDown = 0;
 };
 
 class Platform {
 public:
     virtual ~Platform() = default;
-    // Step 1 of the frame: gathers events and reports the pointer.
+    // Step 1 of the frame: gathers events and reports the pointer and the keys.
     virtual PointerSample PollEvents() = 0;
     // Real seconds since the previous frame (headless: a fixed step).
     virtual float FrameDeltaTime() = 0;
@@ -67,10 +70,17 @@ public:
     void SetPointerPosition(Vector2 position) { pointer_.position = position; }
     void SetPressed(bool pressed) { pointer_.pressed = pressed; }
     void SetScreenSize(Vector2 size) { screenSize_ = size; }
+    // A key press that the next frame sees.
+    void PressKey(Key key) { keys_ |= KeyBit(key); }
     void RequestQuit() override { quit_ = true; }
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
 
-    PointerSample PollEvents() override { return pointer_; }
+    PointerSample PollEvents() override {
+        PointerSample sample = pointer_;
+        sample.keysDown = keys_;
+        keys_ = 0;
+        return sample;
+    }
     float FrameDeltaTime() override;
     Vector2 ScreenSize() const override { return screenSize_; }
     bool QuitRequested() const override { return quit_; }
@@ -78,6 +88,7 @@ public:
 
 private:
     PointerSample pointer_;
+    KeySet keys_ = 0;
     Vector2 screenSize_;
     bool quit_ = false;
     std::vector<std::string> openedUrls_;

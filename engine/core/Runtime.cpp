@@ -63,6 +63,7 @@ void Runtime::Step() {
     //    presses and clicks.
     PointerSample pointer = platform_->PollEvents();
     input_.BeginFrame(pointer.pressed, pointer.position);
+    input_.SetKeysDown(pointer.keysDown);
     http_->Poll();
     for (std::size_t i = 0; i < framePolls_.size(); ++i) framePolls_[i]();
     ui_->ProcessPointer(input_);

@@ -89,6 +89,7 @@ void MyTest::Init() {
     user.RegisterAutoClickSpeedBuyCountCall([this] { AutoClickSpeedBuyCountCall(); });
     user.RegisterMapUnlockCall([this](const std::vector<std::string>& list) { MapUnlock(list); });
     model.RestoreSavedBlocks();
+    keyCursor.Init(model);
     GameMergeAfterManager::Instance().CheckGameShowAdMax();
     GameZone::SetCanAction(true);
     isAutoClick = true;
@@ -166,6 +167,7 @@ void MyTest::Update() {
         }
         return;
     }
+    if (HandleKeys(input)) return;
     if (ignoringPress_) {
         if (input.GetMouseButtonDown()) {
             ignoringPress_ = false;  // a new press after a lift we did not see
@@ -184,7 +186,7 @@ void MyTest::Update() {
         OnRelease();
 }
 
-void MyTest::OnPress(engine::Vector2 pointer) {
+void MyTest::ResetHold() {
     rayClickType = RayClickType::None;
     longPressNow = 0;
     isLongPress = false;
@@ -197,7 +199,11 @@ void MyTest::OnPress(engine::Vector2 pointer) {
     mousingPosState = MousingPosState::None;
     mousingTargetPosIdxNotInMap = -1;
     mousingNotInMapPosIdx = -1;
+    keyHeld_ = false;
+}
 
+void MyTest::OnPress(engine::Vector2 pointer) {
+    ResetHold();
     if (!mainCamera) return;
     engine::RaycastHit hit;
     if (!GetRuntime().GetPhysics().Raycast(mainCamera->ScreenPointToRay(pointer), MouseDownRayDistance,
@@ -216,6 +222,122 @@ void MyTest::OnPress(engine::Vector2 pointer) {
     } else if (collider.CompareTag(GameZone::Tag_AdMaxBlock)) {
         rayClickType = RayClickType::AdMaxBlock;
     }
+}
+
+bool MyTest::HandleKeys(const engine::Input& input) {
+    // A block the pointer has taken is the pointer's until it is let go.
+    if (!KeyHolding() && mousingEnable && input.GetMouseButton() && !input.GetMouseButtonDown()) return false;
+    if (input.GetMouseButtonDown() && !KeyHolding()) keyCursor.Show(false);
+    const engine::KeySet keys = input.KeysDown();
+    if (keys == 0) return KeyHolding();
+    keyCursor.Show(true);
+    if (input.GetKeyDown(engine::Key::Escape)) {
+        if (KeyHolding()) PutBack(true);
+        return true;
+    }
+    const int dx =
+        (input.GetKeyDown(engine::Key::Right) ? 1 : 0) - (input.GetKeyDown(engine::Key::Left) ? 1 : 0);
+    const int dy =
+        (input.GetKeyDown(engine::Key::Up) ? 1 : 0) - (input.GetKeyDown(engine::Key::Down) ? 1 : 0);
+    if (dx != 0 || dy != 0) {
+        // One step a frame: across first, then up or down, as a diagonal is two key presses.
+        bool moved = dx != 0 && keyCursor.Move(dx, 0);
+        moved = (dy != 0 && keyCursor.Move(0, dy)) || moved;
+        if (moved && KeyHolding()) {
+            FollowKeyCursor();
+            TestKeyTarget();
+        }
+    }
+    if (input.GetKeyDown(engine::Key::Space)) {
+        if (KeyHolding())
+            KeyDrop();
+        else
+            KeyPickUp();
+    }
+    return true;
+}
+
+void MyTest::KeyPickUp() {
+    GameModelManager& model = GameModelManager::Instance();
+    const GameModelKeyCursorCtrl::Spot& spot = keyCursor.Current();
+    engine::SceneObject* block = nullptr;
+    if (spot.inSlots) {
+        block = model.WaitingBlocks()[static_cast<std::size_t>(spot.slot)];
+    } else {
+        std::vector<engine::Vector2> cells;
+        for (BlockInfo* info : model.BoardBlocks()) {
+            const BlockData* data = GameZone::FindBlockData(info->blockValue);
+            if (!data) continue;
+            cells.clear();
+            GameModelManager::OccupiedCells(*data, info->mapPos, cells);
+            for (engine::Vector2 c : cells)
+                if (c == keyCursor.Cell()) block = info->Owner();
+        }
+    }
+    if (!block || !mainCamera) return;
+    // A block the pointer could not take (the tutorial holds the waiting blocks still by turning
+    // their colliders off) cannot be taken with the keys either.
+    std::vector<engine::BoxCollider*> colliders;
+    block->GetComponentsInChildren<engine::BoxCollider>(colliders);
+    bool takeable = false;
+    for (engine::BoxCollider* c : colliders) takeable = takeable || c->Enabled();
+    if (!takeable) return;
+    ResetHold();
+    TakeHeldBlock(block);
+    if (!mousingEnable) return;
+    LiftHeldBlock();
+    keyHeld_ = true;
+    FollowKeyCursor();
+    TestKeyTarget();
+}
+
+void MyTest::KeyDrop() {
+    switch (rayClickType) {
+        case RayClickType::BlockPlace:
+            Place();
+            break;
+        case RayClickType::BlockMerge:
+            Merge();
+            break;
+        default:
+            break;  // nowhere to go here: it stays in hand
+    }
+}
+
+void MyTest::FollowKeyCursor() {
+    GameModelManager& model = GameModelManager::Instance();
+    const GameModelKeyCursorCtrl::Spot& spot = keyCursor.Current();
+    engine::Vector3 p = keyCursor.WorldPosition();
+    if (spot.inSlots) {
+        if (engine::SceneObject* slots = model.WaitingSlotsObject())
+            p = slots->TransformPoint(model.WaitingSlotPositions()[static_cast<std::size_t>(spot.slot)]);
+    } else if (const BlockData* data = GameZone::FindBlockData(mousingTargetValue);
+               data && model.BlocksObject()) {
+        p = model.BlocksObject()->TransformPoint(model.PlacementPosition(*data, keyCursor.Cell()));
+    }
+    mousingTrans->SetPosition({p.x, MouseDragingY, p.z});
+}
+
+void MyTest::TestKeyTarget() {
+    GameModelManager& model = GameModelManager::Instance();
+    const GameModelKeyCursorCtrl::Spot& spot = keyCursor.Current();
+    rayClickType = RayClickType::None;
+    mousingPosState = MousingPosState::None;
+    if (spot.inSlots) {
+        mousingNotInMapPosIdx = spot.slot;
+        mousingPosState = MousingPosState::NotInMap;
+        if (model.CanPlace(spot.slot))
+            rayClickType = RayClickType::BlockPlace;
+        else if (mousingTargetValue <= GameZone::BLOCK_VALUE_MAX - 1 &&
+                 model.GetBlockValueByNotInMapPos(spot.slot) == mousingTargetValue)
+            rayClickType = RayClickType::BlockMerge;
+    } else if (model.CanPlace(mousingTargetValue, keyCursor.Cell())) {
+        rayClickType = RayClickType::BlockPlace;
+        mousingPosState = MousingPosState::InMap;
+        mousingInMapPos = keyCursor.Cell();
+    }
+    mousingBlockInfo->SetMaterial(rayClickType != RayClickType::None ? GameZone::Key_ModelBaseMat
+                                                                     : GameZone::Key_ModelDisableMat);
 }
 
 void MyTest::TakeHeldBlock(engine::SceneObject* block) {

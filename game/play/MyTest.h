@@ -4,6 +4,12 @@
 // turns the single pointer into actions: a tap pays, a long press lifts a block, a drag moves it,
 // and a drop places it on the board, into a waiting slot, or merges it with an equal block waiting
 // there. It also handles clicks on the expansion sign, the map locks and the offered block.
+//
+// The keyboard plays the same moves: the arrow keys move a cursor over the cells and waiting
+// slots, space picks up the block under it, carries it with the cursor and drops it where a drag
+// would place or merge it (on a spot where it cannot go it stays in hand, dimmed), and Escape
+// puts it back. While the keys hold a block the pointer is ignored; while the pointer holds one
+// the keys are.
 
 #include <map>
 #include <string>
@@ -12,8 +18,10 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "game/board/BoardCameraFit.h"
+#include "game/board/GameModelKeyCursorCtrl.h"
 
 namespace engine {
+class Input;
 class Camera;
 class BoxCollider;
 class SceneObject;
@@ -52,6 +60,7 @@ public:
     // Frames the board for the screen's shape at the start and whenever the window is resized.
     BoardCameraFit cameraFit;
     engine::Vector2 cameraFittedFor{0, 0};
+    GameModelKeyCursorCtrl keyCursor;
     RayClickType rayClickType = RayClickType::None;
     bool mousingTargetIsInMap = false;
     std::vector<engine::Vector2> mousingTargetOccupyPosInMap;
@@ -100,9 +109,19 @@ public:
 
     // Whether the held block is out of the board's bookkeeping, waiting for its drop.
     bool HoldingLiftedBlock() const { return lifted_; }
+    // Whether that block was picked up with the keyboard.
+    bool KeyHolding() const { return lifted_ && keyHeld_; }
 
 private:
+    void ResetHold();
     void OnPress(engine::Vector2 pointer);
+    // The keyboard's turn; true when it takes this frame's input.
+    bool HandleKeys(const engine::Input& input);
+    void KeyPickUp();
+    void KeyDrop();
+    // The held block over the cursor's spot, and what a drop there would do.
+    void FollowKeyCursor();
+    void TestKeyTarget();
     void OnHold(engine::Vector2 pointer);
     void OnRelease();
     void TakeHeldBlock(engine::SceneObject* block);
@@ -119,6 +138,7 @@ private:
 
     bool lifted_ = false;         // the held block has left the board or its slot and not been dropped
     bool ignoringPress_ = false;  // the current press began while input was blocked
+    bool keyHeld_ = false;        // the held block was picked up with the keyboard
 };
 
 }  // namespace game

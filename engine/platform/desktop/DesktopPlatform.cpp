@@ -76,6 +76,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     glfwSetWindowUserPointer(p->window_, p.get());
     glfwSetCursorPosCallback(p->window_, OnCursor);
     glfwSetMouseButtonCallback(p->window_, OnButton);
+    glfwSetKeyCallback(p->window_, OnKey);
     glfwSetWindowIconifyCallback(p->window_, OnIconify);
     glfwSetWindowFocusCallback(p->window_, OnFocus);
     p->UpdateMetrics();
@@ -137,6 +138,34 @@ void DesktopPlatform::OnButton(GLFWwindow* window, int button, int action, int /
     p->pointer_.ButtonEvent(action == GLFW_PRESS);
 }
 
+void DesktopPlatform::OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+    DesktopPlatform* p = From(window);
+    if (p->scripted_ || action == GLFW_RELEASE) return;
+    // Held arrows repeat at the system's rate, so the cursor runs across the board.
+    switch (key) {
+        case GLFW_KEY_LEFT:
+            p->keys_ |= KeyBit(Key::Left);
+            break;
+        case GLFW_KEY_RIGHT:
+            p->keys_ |= KeyBit(Key::Right);
+            break;
+        case GLFW_KEY_UP:
+            p->keys_ |= KeyBit(Key::Up);
+            break;
+        case GLFW_KEY_DOWN:
+            p->keys_ |= KeyBit(Key::Down);
+            break;
+        case GLFW_KEY_SPACE:
+            if (action == GLFW_PRESS) p->keys_ |= KeyBit(Key::Space);
+            break;
+        case GLFW_KEY_ESCAPE:
+            if (action == GLFW_PRESS) p->keys_ |= KeyBit(Key::Escape);
+            break;
+        default:
+            break;
+    }
+}
+
 void DesktopPlatform::OnIconify(GLFWwindow* window, int iconified) {
     DesktopPlatform* p = From(window);
     p->iconified_ = iconified != 0;
@@ -175,7 +204,10 @@ void DesktopPlatform::WaitEvents(double seconds) {
 }
 
 PointerSample DesktopPlatform::PollEvents() {
-    return pointer_.Sample();
+    PointerSample sample = pointer_.Sample();
+    sample.keysDown = keys_;
+    keys_ = 0;
+    return sample;
 }
 
 void DesktopPlatform::ResetFrameTime() {

@@ -84,6 +84,8 @@ public:
     void SetScriptedPointer(bool active) { scripted_ = active; }
     void InjectCursor(double windowX, double windowY);
     void InjectButton(bool pressed);
+    // A scripted key press, seen by the next frame.
+    void InjectKey(Key key) { keys_ |= KeyBit(key); }
     const WindowMetrics& Metrics() const { return metrics_; }
 
     SceneRenderer& Scene() { return *scene_; }
@@ -93,6 +95,7 @@ private:
     void UpdateMetrics();
     static void OnCursor(GLFWwindow* window, double x, double y);
     static void OnButton(GLFWwindow* window, int button, int action, int mods);
+    static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void OnIconify(GLFWwindow* window, int iconified);
     static void OnFocus(GLFWwindow* window, int focused);
 
@@ -102,6 +105,7 @@ private:
     DesktopOptions options_;
     WindowMetrics metrics_;
     PointerLatch pointer_;
+    KeySet keys_ = 0;  // pressed since the last sample
     bool scripted_ = false;
     bool iconified_ = false;
     bool focused_ = true;

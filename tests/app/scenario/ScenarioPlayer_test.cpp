@@ -77,6 +77,20 @@ TEST_F(ScenarioPlayerTest, CallsAndAdAnswersTakeNoFrame) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"buy-block", "ad skip"}));
 }
 
+// Each key press is seen by exactly one frame, the one the command takes.
+TEST_F(ScenarioPlayerTest, AKeyIsPressedForOneFrame) {
+    struct KeyLog : engine::ComponentOf<KeyLog> {
+        std::vector<engine::KeySet>* frames = nullptr;
+        void Update() override { frames->push_back(GetRuntime().GetInput().KeysDown()); }
+    };
+    std::vector<engine::KeySet> keys;
+    runtime.GetWorld().Create("keys")->AddComponent<KeyLog>()->frames = &keys;
+    Play("key space\nkey left\nwait 1\nkey escape\n");
+    EXPECT_EQ(keys, (std::vector<engine::KeySet>{engine::KeyBit(engine::Key::Space),
+                                                 engine::KeyBit(engine::Key::Left), 0,
+                                                 engine::KeyBit(engine::Key::Escape)}));
+}
+
 TEST_F(ScenarioPlayerTest, UnresolvableTargetStopsWithLine) {
     std::string error;
     auto script = ParseScript("wait 1\ntap object /nothing\n", "t", error);

@@ -27,7 +27,8 @@ TEST(ScriptTest, ParsesEveryCommand) {
         "ad reward\n"
         "tap ui Main/Middle/ToolBtns/MoneyBlockBtn\n"
         "backend down\n"
-        "backend up\n",
+        "backend up\n"
+        "key escape\n",
         "s.txt", error);
     ASSERT_TRUE(script) << error;
     ASSERT_EQ(script->prefs.size(), 3u);
@@ -43,10 +44,12 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ(script->commands[4].target.x, 10.5f);
     EXPECT_EQ(script->commands[7].value, "fill off");
     EXPECT_EQ(script->commands[9].target.path, "Main/Middle/ToolBtns/MoneyBlockBtn");
-    const Command& down = script->commands[script->commands.size() - 2];
+    const Command& down = script->commands[script->commands.size() - 3];
     EXPECT_EQ(down.kind, Command::Kind::Backend);
     EXPECT_EQ(down.value, "down");
-    EXPECT_EQ(script->commands.back().value, "up");
+    EXPECT_EQ(script->commands[script->commands.size() - 2].value, "up");
+    EXPECT_EQ(script->commands.back().kind, Command::Kind::Key);
+    EXPECT_EQ(script->commands.back().value, "escape");
 }
 
 TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
@@ -75,6 +78,9 @@ TEST(ScriptTest, MalformedLinesNameFileLineAndReason) {
         {"backend", "t:1: backend needs down or up"},
         {"backend off", "t:1: backend needs down or up"},
         {"backend down now", "t:1: backend needs down or up"},
+        {"key", "t:1: key needs left, right, up, down, space or escape"},
+        {"key enter", "t:1: key needs left, right, up, down, space or escape"},
+        {"key left right", "t:1: key needs left, right, up, down, space or escape"},
     };
     for (const Case& c : cases) {
         std::string error;
