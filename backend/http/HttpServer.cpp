@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio.hpp>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "backend/http/WorkerPool.h"
 
@@ -235,7 +237,19 @@ struct HttpServer::Impl {
 
     void OnAccepted(Loop& loop, tcp::socket socket);
     void Serve(Loop& loop, tcp::socket socket, std::string key, const asio::ip::address& peer);
-    void MakeRoom(size_t loopIndex, size_t tried, int fd, bool v6, std::string key, asio::ip::address peer);
+    // A connection's descriptor on its way from loop to loop; closed if it never arrives (a stop).
+    struct Descriptor {
+        explicit Descriptor(int f) : fd(f) {}
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int Take() { return std::exchange(fd, -1); }
+        int fd;
+    };
+    void MakeRoom(size_t loopIndex, size_t tried, std::shared_ptr<Descriptor> fd, bool v6, std::string key,
+                  asio::ip::address peer);
 };
 
 // One client connection: reads requests (ahead of the answers, up to the in-flight limit), hands
@@ -718,21 +732,22 @@ void HttpServer::Impl::OnAccepted(Loop& loop, tcp::socket socket) {
         if (loops[i].get() == &loop) index = i;
     }
     bool v6 = peer.address().is_v6();
-    int fd = socket.release(ec);
+    auto fd = std::make_shared<Descriptor>(socket.release(ec));
     if (ec) return;
     asio::post(loop.io, [this, index, fd, v6, key = std::move(key), address = peer.address()]() mutable {
-        MakeRoom(index, 0, fd, v6, std::move(key), address);
+        MakeRoom(index, 0, std::move(fd), v6, std::move(key), address);
     });
 }
 
-void HttpServer::Impl::MakeRoom(size_t loopIndex, size_t tried, int fd, bool v6, std::string key,
-                                asio::ip::address peer) {
+void HttpServer::Impl::MakeRoom(size_t loopIndex, size_t tried, std::shared_ptr<Descriptor> fd, bool v6,
+                                std::string key, asio::ip::address peer) {
     Loop& loop = *loops[loopIndex];
     ErrorCode ec;
     tcp::socket socket(loop.io);
-    socket.assign(v6 ? tcp::v6() : tcp::v4(), fd, ec);
+    int native = fd->Take();
+    socket.assign(v6 ? tcp::v6() : tcp::v4(), native, ec);
     if (ec) {
-        ::close(fd);
+        ::close(native);
         return;
     }
     if (stopping) return;  // the socket closes as it leaves
@@ -752,10 +767,10 @@ void HttpServer::Impl::MakeRoom(size_t loopIndex, size_t tried, int fd, bool v6,
     }
     if (refusal == kFullInAll && tried + 1 < loops.size()) {
         size_t next = (loopIndex + 1) % loops.size();
-        int moved = socket.release(ec);
+        auto moved = std::make_shared<Descriptor>(socket.release(ec));
         if (ec) return;
         asio::post(loops[next]->io, [this, next, tried, moved, v6, key = std::move(key), peer]() mutable {
-            MakeRoom(next, tried + 1, moved, v6, std::move(key), peer);
+            MakeRoom(next, tried + 1, std::move(moved), v6, std::move(key), peer);
         });
         return;
     }
