@@ -345,10 +345,11 @@ TEST(HttpLimitsTest, ConnectionsArePerAddressAndInAll) {
         std::vector<std::unique_ptr<WireConnection>> open;
         for (int i = 0; i < 3; ++i) {
             open.push_back(std::make_unique<WireConnection>(server.Port()));
-            ASSERT_TRUE(open.back()->Send(Head("Content-Length: 2\r\n") + "ok"));
+            // Then in the middle of the next request: no idle connection to give its place to a
+            // new one. Sent in one write, so the answer says the server holds the partial head.
+            ASSERT_TRUE(open.back()->Send(Head("Content-Length: 2\r\n") + "ok" +
+                                          "POST /echo HTTP/1.1\r\nHost: x\r\n"));
             ASSERT_TRUE(open.back()->Read());
-            // In the middle of a request: no idle connection to give its place to a new one.
-            ASSERT_TRUE(open.back()->Send("POST /echo HTTP/1.1\r\nHost: x\r\n"));
         }
         WireConnection extra(server.Port());
         std::optional<WireAnswer> refused = extra.Read();
@@ -377,16 +378,18 @@ TEST(HttpLimitsTest, AFullServerClosesTheLongestIdleConnectionForANewOne) {
     // Two event loops: a new connection may land on the loop without an idle connection and has
     // to be handed to the other.
     EchoServer server(limits, 2, "", "", 2);
-    auto ask = [](WireConnection& connection, const std::string& body) {
-        EXPECT_TRUE(connection.Send(Head("Content-Length: " + std::to_string(body.size()) + "\r\n") + body));
+    // Asks for `body`, then starts another request and leaves it unfinished when `thenBusy`.
+    // Sent in one write: once the answer is here, the server holds the partial request too.
+    auto ask = [](WireConnection& connection, const std::string& body, bool thenBusy = false) {
+        EXPECT_TRUE(connection.Send(Head("Content-Length: " + std::to_string(body.size()) + "\r\n") + body +
+                                    (thenBusy ? "POST /echo HTTP/1.1\r\nHost: x\r\n" : "")));
         std::optional<WireAnswer> answer = connection.Read();
         return answer ? answer->body : std::string("(no answer)");
     };
     WireConnection oldest(server.Port());
     EXPECT_EQ(ask(oldest, "first"), "first");
     WireConnection busy(server.Port());
-    ASSERT_TRUE(busy.Send("POST /echo HTTP/1.1\r\nHost: x\r\n"));
-    EXPECT_FALSE(busy.Read(50));  // the partial head has reached the server
+    EXPECT_EQ(ask(busy, "busy", true), "busy");
     WireConnection newer(server.Port());
     EXPECT_EQ(ask(newer, "second"), "second");
 
@@ -394,14 +397,13 @@ TEST(HttpLimitsTest, AFullServerClosesTheLongestIdleConnectionForANewOne) {
     EXPECT_EQ(ask(late, "late"), "late");
     EXPECT_TRUE(oldest.Closed());  // idle the longest
     EXPECT_EQ(ask(newer, "still here"), "still here");
-    ASSERT_TRUE(busy.Send("Content-Length: 4\r\n\r\nbusy"));
+    ASSERT_TRUE(busy.Send("Content-Length: 8\r\n\r\nfinished"));
     std::optional<WireAnswer> finished = busy.Read();
     ASSERT_TRUE(finished);
-    EXPECT_EQ(finished->body, "busy");
+    EXPECT_EQ(finished->body, "finished");
 
     // Nobody idle: a new connection is refused.
-    for (WireConnection* c : {&busy, &newer, &late}) ASSERT_TRUE(c->Send("POST /echo HTTP/1.1\r\n"));
-    EXPECT_FALSE(late.Read(50));
+    for (WireConnection* c : {&busy, &newer, &late}) EXPECT_EQ(ask(*c, "again", true), "again");
     WireConnection refused(server.Port());
     std::optional<WireAnswer> answer = refused.Read();
     ASSERT_TRUE(answer);
