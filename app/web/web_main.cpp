@@ -15,6 +15,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/web/GestureAudioDevice.h"
 #include "engine/platform/web/WebPlatform.h"
+#include "engine/net/FetchHttpClient.h"
 #include "engine/store/IndexedDbPreferenceStore.h"
 #include "game/core/GameZone.h"
 
@@ -154,6 +155,7 @@ int main() {
     auto store = std::make_unique<engine::IndexedDbPreferenceStore>();
     game->storeLoaded = [store = store.get()] { return store->IsLoaded(); };
     desc.runtime.store = std::move(store);
+    desc.runtime.http = std::make_unique<engine::FetchHttpClient>();
     desc.runtime.assetDir = "/assets";
     // The game lives as long as the page: nothing below main's return ends it.
     gGame = game.release();
