@@ -13,9 +13,9 @@
 #include "app/web/WebSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/net/FetchHttpClient.h"
 #include "engine/platform/web/GestureAudioDevice.h"
 #include "engine/platform/web/WebPlatform.h"
-#include "engine/net/FetchHttpClient.h"
 #include "engine/store/IndexedDbPreferenceStore.h"
 #include "game/core/GameZone.h"
 

@@ -1,8 +1,9 @@
 // The browser test of the web build: Debian's Chromium, headless, driven by playwright-core, loads
 // the page from quorbital-backend on 127.0.0.1 at a phone's size (touch) and at a tall desktop
 // size (mouse). In each: the game starts, a tap on the coin buy button buys a block, a drag puts it
-// on the board, the coin text changes, a reload finds the board kept, the console shows no error,
-// and the canvas looks like the desktop window's screenshot of the same moment within a tolerance.
+// on the board, the coin text changes, a reload finds the board kept, a hidden page pauses, the
+// console shows no error, and the canvas looks like the desktop window's screenshot of the same
+// moment within a tolerance.
 //
 //   node browser-test.mjs --backend build/quorbital-backend --page build-web/web
 //                         [--desktop build/quorbital] [--out DIR] [--measure]
@@ -258,12 +259,27 @@ async function playAt(size, url) {
     check(JSON.stringify(reloaded.board.blocks) === boardBefore,
           `${label}: the reload finds the board kept (${JSON.stringify(reloaded.board.blocks)})`);
 
+    // A hidden page runs no frames (the game's pause), and frames come again when it is shown.
+    const setHidden = hidden => page.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForTimeout(300);
+    const hiddenAt = await game.frames(page);
+    await page.waitForTimeout(1000);
+    check((await game.frames(page)) === hiddenAt, `${label}: a hidden page runs no frames`);
+    await setHidden(false);
+    await waitFrames(page, 10);
+    check(true, `${label}: frames come again when the page is shown`);
+
     if (args.desktop) {
       const desktop = desktopScreenshot(size.width * size.scale, size.height * size.scale, 61, join(outDir, `desktop-${label}.png`));
       if (check(!!desktop, `${label}: the desktop window's screenshot`)) {
         const diff = await pictureDifference(context, shot, desktop, 40);
         if (diff.error) check(false, `${label}: the canvas matches the desktop screenshot: ${diff.error}`);
-        else check(diff.share < 0.03, `${label}: the canvas matches the desktop screenshot (${(diff.share * 100).toFixed(2)} % of pixels differ, mean ${diff.mean.toFixed(2)})`);
+        else check(diff.share < 0.015, `${label}: the canvas matches the desktop screenshot (${(diff.share * 100).toFixed(2)} % of pixels differ, mean ${diff.mean.toFixed(2)})`);
       }
     }
     check(errors.length === 0, `${label}: no console errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
