@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
+#include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
 #include "game/ui/SoundManager.h"
@@ -45,6 +46,7 @@ void PopStatisticsUICtrl::Refresh() {
     UserInfo& user = UserInfo::GetInstance();
     PlayerStatistics& stats = PlayerStatistics::Instance();
     if (total_) total_->text = AmountText(user.TotalCoin());
+    shownSecond_ = static_cast<long long>(stats.TimePlayed());
     if (time_) time_->text = TimeText(stats.TimePlayed());
     if (highest_) highest_->text = std::to_string(user.UserMergeMax());
     if (merged_) merged_->text = std::to_string(stats.BlocksMerged());
@@ -55,10 +57,25 @@ void PopStatisticsUICtrl::Refresh() {
 void PopStatisticsUICtrl::Show() {
     Refresh();
     GameUtils::SetActive(dialog_, true);
+    if (CoroutineUtils* scheduler = CoroutineUtils::Instance())
+        scheduler->registLoop(LoopAction::Bind<&PopStatisticsUICtrl::Tick>(this));
 }
 
 void PopStatisticsUICtrl::Hide() {
     GameUtils::SetActive(dialog_, false);
+    if (CoroutineUtils* scheduler = CoroutineUtils::Instance())
+        scheduler->removeLoop(LoopAction::Bind<&PopStatisticsUICtrl::Tick>(this));
+}
+
+void PopStatisticsUICtrl::Tick() {
+    if (!IsShowing()) {
+        Hide();
+        return;
+    }
+    const double played = PlayerStatistics::Instance().TimePlayed();
+    if (static_cast<long long>(played) == shownSecond_) return;
+    shownSecond_ = static_cast<long long>(played);
+    if (time_) time_->text = TimeText(played);
 }
 
 bool PopStatisticsUICtrl::IsShowing() const {

@@ -79,6 +79,10 @@ TEST_F(StatisticsTest, TheSettingsDialogOpensTheScreenWithTheFigures) {
     EXPECT_EQ(Shown("Videos"), "1");
     EXPECT_EQ(Shown("Offline"), "$4.2K");
 
+    // The time played goes on while the screen is up.
+    Play("wait 60\n");
+    EXPECT_EQ(Shown("Time"), "01:01:46");
+
     // Closing goes back to the settings, which still hold the board's input.
     Play("tap ui Pop/Statistics/CloseBtn\nwait 2\n");
     EXPECT_FALSE(Showing("/UICanvas/Pop/Statistics"));
