@@ -188,20 +188,31 @@ void PlayFabSDK::RenewSession(Call retry, Call fail) {
 
 void PlayFabSDK::SendWithSession(const char* path, const json& body, DataCall onSuccess, ErrorCall onFailure,
                                  bool entity, bool renewed) {
-    PlayFabClient::Instance().Call(
-        path, entity ? PlayFabClient::Auth::Entity : PlayFabClient::Auth::Session, body, onSuccess,
-        [this, path, body, onSuccess, onFailure, entity, renewed](const PlayFabError& error) {
-            // A session that was never there (an event sent before the login) is not renewed.
-            if (error.httpCode == 401 && !renewed && isLogined) {
-                RenewSession([this, path, body, onSuccess, onFailure,
-                              entity] { SendWithSession(path, body, onSuccess, onFailure, entity, true); },
-                             [onFailure, error] {
-                                 if (onFailure) onFailure(error);
-                             });
-                return;
-            }
-            if (onFailure) onFailure(error);
-        });
+    PlayFabClient& client = PlayFabClient::Instance();
+    std::string sentWith = entity ? client.entityToken : client.sessionTicket;
+    client.Call(path, entity ? PlayFabClient::Auth::Entity : PlayFabClient::Auth::Session, body, onSuccess,
+                [this, path, body, onSuccess, onFailure, entity, renewed,
+                 sentWith = std::move(sentWith)](const PlayFabError& error) {
+                    // A session that was never there (an event sent before the login) is not renewed.
+                    if (error.httpCode == 401 && !renewed && isLogined) {
+                        const PlayFabClient& now = PlayFabClient::Instance();
+                        if ((entity ? now.entityToken : now.sessionTicket) != sentWith) {
+                            // Refused with a ticket a login has replaced since: the call goes again with the
+                            // new one, and no other login is needed.
+                            SendWithSession(path, body, onSuccess, onFailure, entity, true);
+                            return;
+                        }
+                        RenewSession(
+                            [this, path, body, onSuccess, onFailure, entity] {
+                                SendWithSession(path, body, onSuccess, onFailure, entity, true);
+                            },
+                            [onFailure, error] {
+                                if (onFailure) onFailure(error);
+                            });
+                        return;
+                    }
+                    if (onFailure) onFailure(error);
+                });
 }
 
 // ---- e-mail flows ----

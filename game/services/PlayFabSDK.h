@@ -13,7 +13,9 @@
 //   each further failure up to 5 s. A login asked for during the pause is sent when it ends; only
 //   one device login is on its way at a time.
 // - A session the server no longer accepts (401) leads to one new device login, then the call is
-//   sent once more; a second refusal is the call's failure.
+//   sent once more; a second refusal is the call's failure. Calls refused while that login is on
+//   its way wait for it; a call refused with a ticket that a login has replaced since goes again
+//   with the new one at once, without another login.
 // - A refused display name is sent again after the same growing pause. A name refused as taken
 //   (NameNotAvailable) 5 times in a row gives way to the next name from the caller's NextName; with
 //   none (or when it gives an empty name) the update stops there and its completion never runs.

@@ -228,6 +228,41 @@ TEST(PlayFabSDKTest, ExpiredSessionLogsInAgainOnceThenRetriesTheCall) {
     EXPECT_EQ(rig.CountTo("GetLeaderboard"), 2);
 }
 
+// Three calls under way when the session expires: the first refusal logs in again, the second
+// (refused while that login is on its way) waits for it, and the third, refused after it, goes again
+// with the new ticket at once. One login in all.
+TEST(PlayFabSDKTest, CallsRefusedWithAnExpiredTicketShareOneNewLogin) {
+    Rig rig;
+    rig.LogIn("old");
+    int rows = 0;
+    for (int i = 0; i < 3; ++i)
+        rig.sdk.GetLeaderboards(
+            "champions", [&](std::vector<PlayerLeaderboardEntry>) { ++rows; }, nullptr, -1, 0, 10);
+    const auto sent = rig.http.Requests();
+    ASSERT_EQ(sent.size(), 3u);
+    const engine::HttpResponse expired = Error(401, "InvalidSessionTicket", 1100);
+    rig.http.Respond(sent[0].handle, expired);
+    rig.runtime.Step();
+    ASSERT_EQ(rig.CountTo("LoginWithAndroidDeviceID"), 1);
+    rig.http.Respond(sent[1].handle, expired);
+    rig.runtime.Step();
+    EXPECT_EQ(rig.CountTo("LoginWithAndroidDeviceID"), 1) << "the login on its way answers for it";
+    rig.http.QueueResponse(Rig::Url("LoginWithAndroidDeviceID"),
+                           Ok({{"PlayFabId", "P1"}, {"SessionTicket", "new"}}));
+    rig.runtime.Step();
+    rig.http.Respond(sent[2].handle, expired);  // sent with the old ticket, answered after the login
+    rig.runtime.Step();
+    EXPECT_EQ(rig.CountTo("LoginWithAndroidDeviceID"), 1) << "a ticket already replaced needs no login";
+    EXPECT_EQ(rig.CountTo("GetLeaderboard"), 6);
+    for (const auto& r : rig.http.Requests())
+        if (r.request.url == Rig::Url("GetLeaderboard") && rig.http.IsPending(r.handle)) {
+            EXPECT_EQ(r.request.headers.back().value, "new");
+            rig.http.Respond(r.handle, Ok({{"Leaderboard", json::array()}}));
+        }
+    rig.runtime.Step();
+    EXPECT_EQ(rows, 3);
+}
+
 TEST(PlayFabSDKTest, UploadsReuseTheirRecords) {
     Rig rig;
     const std::map<std::string, int> one{{"champions", 42}};
