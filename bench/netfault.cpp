@@ -1,7 +1,7 @@
 // Frames while the network misbehaves: the real game (boot scene, login, play) on the real HTTP
 // client against a loopback server that refuses, resets, trickles, answers garbage, asks to wait
 // (429), expires the session or never answers (tests/support/netfault). Each fault lasts 4 s at the
-// start and 20 s of play, in game time; frames run back to back and only a frame's own work is
+// start and 60 s of play, in game time; frames run back to back and only a frame's own work is
 // timed, not the wait for the network between frames.
 //
 // Counters: frames_over_16.7ms (frames whose work took longer than a frame at 60 per second),
@@ -22,7 +22,7 @@ netfault::FaultRunDesc Desc(netfault::Fault fault) {
     desc.fault = fault;
     desc.bootFaultSeconds = 4;
     desc.warmSeconds = 20;
-    desc.faultSeconds = 20;
+    desc.faultSeconds = 60;
     return desc;
 }
 
