@@ -18,29 +18,31 @@ std::string ClipFilePath(std::string_view assetDir, std::string_view clipPath) {
 }
 
 AudioClipInfo RecordingAudioDevice::Load(std::string_view clipPath) {
-    Record({Call::Kind::Load, std::string(clipPath)});
-    return Find(clipPath);
+    auto clip = Find(clipPath);
+    Record({Call::Kind::Load, clip->first});
+    return clip->second;
 }
 
-AudioClipInfo RecordingAudioDevice::Find(std::string_view clipPath) {
+std::map<std::string, AudioClipInfo, std::less<>>::iterator RecordingAudioDevice::Find(
+    std::string_view clipPath) {
     auto it = clips_.find(clipPath);
-    if (it != clips_.end()) return it->second;
+    if (it != clips_.end()) return it;
     AudioClipInfo info;
     WavData wav;
     if (!assetDir_.empty() && LoadWavFile(ClipFilePath(assetDir_, clipPath), wav, nullptr)) {
         info = {true, wav.LengthSeconds()};
     }
-    clips_.emplace(std::string(clipPath), info);
-    return info;
+    return clips_.emplace(std::string(clipPath), info).first;
 }
 
 AudioVoice RecordingAudioDevice::Play(std::string_view clipPath, float volume, bool loop) {
     AudioVoice voice;
-    if (Find(clipPath).loaded) {
+    auto clip = Find(clipPath);
+    if (clip->second.loaded) {
         voice = {nextVoice_++, 1};
         playing_.push_back(voice);
     }
-    Record({Call::Kind::Play, std::string(clipPath), volume, loop, voice});
+    Record({Call::Kind::Play, clip->first, volume, loop, voice});
     return voice;
 }
 
@@ -55,6 +57,8 @@ void RecordingAudioDevice::StopAll() {
 }
 
 void RecordingAudioDevice::Record(Call call) {
+    // Room for the most ever kept, at once: a long run then never grows the record.
+    if (calls_.capacity() < 2 * kKeptCalls) calls_.reserve(2 * kKeptCalls);
     if (calls_.size() >= 2 * kKeptCalls)
         calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKeptCalls));
     calls_.push_back(std::move(call));
@@ -67,12 +71,13 @@ void RecordingAudioDevice::AddClip(std::string clipPath, float lengthSeconds) {
 std::vector<std::string> RecordingAudioDevice::PlayedClips() const {
     std::vector<std::string> clips;
     for (const Call& c : calls_)
-        if (c.kind == Call::Kind::Play) clips.push_back(c.clip);
+        if (c.kind == Call::Kind::Play) clips.emplace_back(c.clip);
     return clips;
 }
 
 void RecordingHaptics::Record(HapticImpact kind) {
     ++(kind == HapticImpact::Light ? light_ : medium_);
+    if (impacts_.capacity() < 2 * kKeptImpacts) impacts_.reserve(2 * kKeptImpacts);
     if (impacts_.size() >= 2 * kKeptImpacts)
         impacts_.erase(impacts_.begin(), impacts_.begin() + static_cast<std::ptrdiff_t>(kKeptImpacts));
     impacts_.push_back(kind);

@@ -63,10 +63,10 @@ public:
     struct Call {
         enum class Kind { Load, Play, Stop, StopAll };
         Kind kind;
-        std::string clip;     // Load and Play
-        float volume = 0.0f;  // Play
-        bool loop = false;    // Play
-        AudioVoice voice;     // Play (the voice given out) and Stop
+        std::string_view clip;  // Load and Play; the device keeps the text
+        float volume = 0.0f;    // Play
+        bool loop = false;      // Play
+        AudioVoice voice;       // Play (the voice given out) and Stop
     };
 
     static constexpr std::size_t kKeptCalls = 4096;
@@ -92,7 +92,8 @@ public:
     void ClearCalls() { calls_.clear(); }
 
 private:
-    AudioClipInfo Find(std::string_view clipPath);
+    // The clip's entry, made on first use.
+    std::map<std::string, AudioClipInfo, std::less<>>::iterator Find(std::string_view clipPath);
     void Record(Call call);
 
     std::string assetDir_;

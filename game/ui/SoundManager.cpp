@@ -70,15 +70,41 @@ void SoundManager::PlaySound(std::string_view name) {
     const AudioClip* clip = it->second;
     if (!clip) return;
 
-    engine::SceneObject* obj = GameUtils::Create(std::string(name), Stage());
-    auto* source = obj->AddComponent<engine::AudioSource>();
-    source->clip = clip->path;
-    source->loop = false;
-    source->volume = 1.0f;
+    engine::SceneObject* stage = Stage();
+    engine::SceneObject* obj = nullptr;
+    engine::AudioSource* source = nullptr;
+    auto parked = parked_.find(name);
+    if (parked == parked_.end()) parked = parked_.emplace(std::string(name), 0).first;
+    // A parked object may have gone with its stage.
+    while (!parked->second.empty() && !source) {
+        obj = parked->second.back();
+        parked->second.pop_back();
+        source = obj && obj->Parent() == stage ? obj->GetComponent<engine::AudioSource>() : nullptr;
+    }
+    if (source) {
+        obj->SetActive(true);
+    } else {
+        obj = GameUtils::Create(std::string(name), stage);
+        source = obj->AddComponent<engine::AudioSource>();
+        source->clip = clip->path;
+        source->loop = false;
+        source->volume = 1.0f;
+    }
     source->Play();
+    // The wait is held by the persistent scheduler's object, so it ends whatever happens to the stage.
     CoroutineUtils* scheduler = CoroutineUtils::Instance();
     if (!scheduler) scheduler = &CoroutineUtils::CreatePersistent(engine::Runtime::Current().GetWorld());
-    scheduler->Delay(clip->lengthSeconds, [obj] { GameUtils::Destroy(obj); });
+    engine::Runtime::Current().Waits().WaitSeconds(
+        scheduler->Owner(), clip->lengthSeconds,
+        [played = engine::Handle<engine::SceneObject>(obj)] { GetInstance().Park(played); });
+}
+
+void SoundManager::Park(engine::SceneObject* obj) {
+    if (!obj) return;
+    if (auto* source = obj->GetComponent<engine::AudioSource>()) source->Stop();
+    obj->SetActive(false);
+    auto parked = parked_.find(obj->Name());
+    if (parked != parked_.end()) parked->second.push_back(obj);
 }
 
 }  // namespace game

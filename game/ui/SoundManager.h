@@ -1,11 +1,13 @@
 #pragma once
 // The game's two sound effects and the sound and vibration switches. Every sound plays on its own
-// short-lived scene object under the stage, so sounds overlap freely; the object is destroyed
-// when its clip has played out.
+// scene object under the stage, so sounds overlap freely; when its clip has played out the object
+// is switched off and kept for the next sound of the same clip, so a steady run of taps makes no
+// objects.
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Handle.h"
 #include "game/foundation/ResourcesUtils.h"
@@ -46,8 +48,12 @@ public:
 
 private:
     engine::SceneObject* Stage();
+    // Stops a played-out sound and keeps its object for the next play of its clip.
+    void Park(engine::SceneObject* obj);
     void SetStage(engine::SceneObject* stageObj);
     bool initialised_ = false;
+    // Played-out sound objects by clip, switched off.
+    std::map<std::string, std::vector<engine::Handle<engine::SceneObject>>, std::less<>> parked_;
 };
 
 }  // namespace game

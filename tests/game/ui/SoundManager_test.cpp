@@ -59,7 +59,7 @@ TEST(SoundManagerTest, SwitchWritesAndTheirStorage) {
     EXPECT_EQ(store.GetInt(KeysHelper::KEY_GameVibrate, -1), 0);
 }
 
-TEST(SoundManagerTest, EachSoundPlaysOnItsOwnObjectUntilTheClipHasPlayedOut) {
+TEST(SoundManagerTest, EachSoundPlaysOnItsOwnObjectUntilTheClipHasPlayedOutThenServesTheNext) {
     UiRun run;
     engine::SceneObject* stage = run.Make("Launcher");
     stage->SetPersistent(true);
@@ -83,10 +83,27 @@ TEST(SoundManagerTest, EachSoundPlaysOnItsOwnObjectUntilTheClipHasPlayedOut) {
     EXPECT_EQ(LoadCalls(run.Audio(), "audio/UIBtnClick"), 1);
 
     run.runtime.StepFrames(3);
-    EXPECT_EQ(stage->ChildCount(), 2);
+    EXPECT_EQ(run.Audio().PlayingCount(), 2);
+    EXPECT_TRUE(first->ActiveSelf());
     run.runtime.Step();
-    EXPECT_EQ(stage->ChildCount(), 0);
+    EXPECT_EQ(run.Audio().PlayingCount(), 0) << "played out";
+    EXPECT_FALSE(first->ActiveSelf()) << "switched off";
+    EXPECT_FALSE(source->Voice().IsValid());
+
+    // Played-out objects serve the next sounds of their clip; a third sound at once gets a new one,
+    // and another clip never takes them.
+    run.Audio().AddClip("audio/BlockClick", 0.06f);
+    sound.PlayBlockClick();
+    for (int i = 0; i < 3; ++i) sound.PlayUIBtnClick();
+    ASSERT_EQ(stage->ChildCount(), 4);
+    EXPECT_EQ(stage->Child(2)->Name(), "audio/BlockClick");
+    EXPECT_EQ(stage->Child(3)->Name(), "audio/UIBtnClick");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(stage->Child(i)->ActiveSelf()) << i;
+    EXPECT_EQ(run.Audio().PlayingCount(), 4);
+    EXPECT_EQ(run.Audio().PlayedClips().back(), "audio/UIBtnClick");
+    run.runtime.StepFrames(4);
     EXPECT_EQ(run.Audio().PlayingCount(), 0);
+    EXPECT_EQ(stage->ChildCount(), 4);
 }
 
 TEST(SoundManagerTest, ShippedClipsLoadAndAreShort) {
