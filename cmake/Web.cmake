@@ -13,6 +13,19 @@ endif()
 # Debian's Node folder.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
+# Objects are compiled by emscripten's clang directly, with the flags em++ would give it: em++ is a
+# Python program whose start costs about half a second a file, a quarter of a cold build. em++ still
+# links (it runs the wasm and JavaScript tools).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --cflags -fexceptions
+                OUTPUT_VARIABLE QUORBITAL_EM_CFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE em_result)
+find_program(QUORBITAL_EM_CLANGXX clang++-14 PATHS /usr/bin NO_CMAKE_FIND_ROOT_PATH)
+if(em_result EQUAL 0 AND QUORBITAL_EM_CLANGXX AND QUORBITAL_EM_CFLAGS MATCHES "wasm32-unknown-emscripten")
+  set(CMAKE_CXX_COMPILE_OBJECT
+      "${QUORBITAL_EM_CLANGXX} ${QUORBITAL_EM_CFLAGS} <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
+else()
+  message(STATUS "Compiling through em++ (no clang++-14 or no em++ --cflags)")
+endif()
+
 # The game catches the exceptions of its JSON library; JavaScript-based catching is what the
 # prebuilt libraries of Debian's emscripten offer.
 add_compile_options(-fexceptions)
