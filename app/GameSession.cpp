@@ -258,12 +258,7 @@ bool GameSession::Start(std::string& error) {
     game::GameSettings& settings = runtime_->Get<game::GameSettings>();
     if (settings.loginHost.empty()) settings.loginHost = backendUrl_;
     if (settings.eventHost.empty()) settings.eventHost = backendUrl_;
-    engine::Runtime* runtime = runtime_.get();
-    runtime_->Scenes().AddSceneLoadedListener([runtime](const std::string& scene) {
-        SessionFrames& frames = runtime->Get<SessionFrames>();
-        if (scene == "Game" && frames.gameSceneSince < 0)
-            frames.gameSceneSince = runtime->Clock().FrameCount();
-    });
+    SessionFrames::WatchGameScene(*runtime_);
     return runtime_->Scenes().LoadScene("Boot", &error);
 }
 

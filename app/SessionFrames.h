@@ -4,8 +4,10 @@
 // dump count frames from there, so a script's timing does not depend on how long the login took.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Runtime.h"
+#include "engine/resources/SceneManager.h"
 
 namespace quorbital {
 
@@ -18,6 +20,16 @@ struct SessionFrames {
         if (!frames) return runtime.Clock().FrameCount();
         if (frames->gameSceneSince < 0) return 0;
         return runtime.Clock().FrameCount() - frames->gameSceneSince;
+    }
+
+    // Notes the frame at which the game scene first arrives; the runtime must hold a SessionFrames.
+    static void WatchGameScene(engine::Runtime& runtime) {
+        engine::Runtime* watched = &runtime;
+        runtime.Scenes().AddSceneLoadedListener([watched](const std::string& scene) {
+            SessionFrames& frames = watched->Get<SessionFrames>();
+            if (scene == "Game" && frames.gameSceneSince < 0)
+                frames.gameSceneSince = watched->Clock().FrameCount();
+        });
     }
 };
 

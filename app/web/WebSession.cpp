@@ -35,12 +35,7 @@ bool WebSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
     game::InstallGameWiring();
     DeraZezuDOR::PlayFabSDK::GetInstance().SetBackendUrl(desc_.backendUrl);
-    engine::Runtime* runtime = runtime_.get();
-    runtime_->Scenes().AddSceneLoadedListener([runtime](const std::string& scene) {
-        SessionFrames& frames = runtime->Get<SessionFrames>();
-        if (scene == "Game" && frames.gameSceneSince < 0)
-            frames.gameSceneSince = runtime->Clock().FrameCount();
-    });
+    SessionFrames::WatchGameScene(*runtime_);
     return runtime_->Scenes().LoadScene("Boot", &error);
 }
 
