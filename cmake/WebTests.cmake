@@ -52,14 +52,7 @@ function(quorbital_node_test_program name dir)
   if(QUORBITAL_NODE_EXCLUDED_FILES)
     list(REMOVE_ITEM files ${QUORBITAL_NODE_EXCLUDED_FILES})
   endif()
-  add_executable(${name} ${files})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    QUORBITAL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    QUORBITAL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  quorbital_warnings(${name})
-  quorbital_test_debug_info(${name})
+  quorbital_test_executable(${name} SOURCES ${files} LIBS ${ARGN})
   # Linked without wasm-opt's passes: the test code is unoptimised anyway and the link stays quick.
   target_link_options(${name} PRIVATE ${QUORBITAL_NODE_LINK_OPTIONS} -O0 -sINITIAL_MEMORY=67108864
                       "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/NodeTestEnv.js")
