@@ -3,22 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "app/scenario/GameScenarioHost.h"
 #include "app/scenario/ScenarioPlayer.h"
 #include "engine/core/Platform.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/board/BlockInfo.h"
 #include "game/board/GameModelManager.h"
 #include "game/core/GameZone.h"
 #include "game/core/UserInfo.h"
 #include "game/play/MyTest.h"
 
 namespace quorbital {
+
+using PlacedBlock = std::tuple<int, int, int>;  // value, base column, base row
 
 class GamePlayTest : public ::testing::Test {
 protected:
@@ -59,6 +65,13 @@ protected:
     game::UserInfo& User() { return game::UserInfo::GetInstance(); }
     game::MyTest& Driver() { return *game::MyTest::Instance(); }
     std::array<int, 3> Slots() { return Model().WaitingSlotValues(); }
+    // The blocks on the board, in the model's order.
+    std::vector<PlacedBlock> Placed() {
+        std::vector<PlacedBlock> out;
+        for (const game::BlockInfo* b : Model().BoardBlocks())
+            out.emplace_back(b->blockValue, static_cast<int>(b->mapPos.x), static_cast<int>(b->mapPos.y));
+        return out;
+    }
 
     // The window in pixels, and the saved state to start from (a fresh memory store when empty).
     engine::Vector2 screenSize{1080, 1920};

@@ -14,17 +14,11 @@
 namespace quorbital {
 namespace {
 
-using Block = std::tuple<int, int, int>;  // value, base column, base row
+using Block = PlacedBlock;
 using Spot = game::GameModelKeyCursorCtrl::Spot;
 
 class KeyboardPlayTest : public GamePlayTest {
 protected:
-    std::vector<Block> Placed() {
-        std::vector<Block> out;
-        for (const game::BlockInfo* b : Model().BoardBlocks())
-            out.emplace_back(b->blockValue, static_cast<int>(b->mapPos.x), static_cast<int>(b->mapPos.y));
-        return out;
-    }
     game::GameModelKeyCursorCtrl& Cursor() { return Driver().keyCursor; }
 };
 

@@ -14,7 +14,7 @@
 namespace quorbital {
 namespace {
 
-using Block = std::tuple<int, int, int>;  // value, base column, base row
+using Block = PlacedBlock;
 
 std::string BoardScript(const std::string& keys, const std::string& xs, const std::string& ys) {
     return "pref text mapblockskey " + keys + "\npref text mapblocksposx " + xs +
@@ -35,12 +35,6 @@ std::string ManyOnes(int count) {
 
 class SavedBoardTest : public GamePlayTest {
 protected:
-    std::vector<Block> Placed() {
-        std::vector<Block> out;
-        for (const game::BlockInfo* b : Model().BoardBlocks())
-            out.emplace_back(b->blockValue, static_cast<int>(b->mapPos.x), static_cast<int>(b->mapPos.y));
-        return out;
-    }
     // The texts kept aside for key, oldest first.
     std::vector<std::string> Kept(std::string_view key) {
         std::string text = Runtime().Store().GetString(std::string(key) + "_damaged", "");
