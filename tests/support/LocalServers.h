@@ -1,5 +1,5 @@
 #pragma once
-// Loopback helpers shared by the tests and the benchmarks: a free port, a connection probe, and a
+// Loopback helpers shared by the tests and the benchmarks: a free port, a port held closed, and a
 // redis-server of our own. Header-only, so every test program and benchmark can use it.
 
 #include <arpa/inet.h>
@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -32,16 +34,58 @@ inline int FreeLoopbackPort() {
     return port;
 }
 
-// Whether something accepts connections on the loopback port.
-inline bool CanConnectLoopback(int port) {
+// A loopback port on which nothing listens for as long as this lives: the port stays bound (not
+// listening) here, so connections to it are refused and no other program can start listening on it.
+class ClosedLoopbackPort {
+public:
+    ClosedLoopbackPort() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t size = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~ClosedLoopbackPort() { close(fd_); }
+    ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+    ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// The process id the Redis server on the loopback port reports, or -1 while none answers there.
+inline pid_t RedisProcessOnLoopback(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    std::string reply;
+    const char ask[] = "INFO server\r\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, ask, sizeof ask - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof ask - 1)) {
+        char buffer[4096];
+        for (;;) {
+            size_t at = reply.find("process_id:");
+            if (at != std::string::npos && reply.find("\r\n", at) != std::string::npos) break;
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<size_t>(n));
+        }
+    }
     close(fd);
-    return ok;
+    size_t at = reply.find("process_id:");
+    if (at == std::string::npos) return -1;
+    return static_cast<pid_t>(std::strtol(reply.c_str() + at + 11, nullptr, 10));
 }
 
 // Call in a child right after fork() (from the main thread), with the parent's pid taken before
@@ -53,6 +97,9 @@ inline void EndWithParent(pid_t parent) {
 
 // A redis-server on a free loopback port, keeping its files in `dir`, stopped when this goes (and
 // killed with the program that started it). Url() is empty when it could not start; Missing() says why.
+// Redis cannot bind port 0, so it gets a port that was free a moment ago and counts as started once
+// the server there reports this process's id: another program may take the port meanwhile (this
+// one then exits, and another port is tried).
 class RedisServer {
 public:
     explicit RedisServer(const std::string& dir) {
@@ -75,7 +122,7 @@ public:
                 _exit(127);
             }
             for (int wait = 0; wait < 500; ++wait) {
-                if (CanConnectLoopback(port)) {
+                if (RedisProcessOnLoopback(port) == pid_) {
                     url_ = "redis://127.0.0.1:" + portText;
                     break;
                 }

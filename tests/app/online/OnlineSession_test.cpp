@@ -103,15 +103,12 @@ TEST(OnlineSessionTest, EmbeddedServerLogsInAndCanGoDownAndUp) {
     EXPECT_EQ(ok, 1);
 }
 
-int ClosedPort() {
-    return testsupport::FreeLoopbackPort();  // nobody listens there: connections are refused
-}
-
 TEST(OnlineSessionTest, ABackendThatIsNotThereKeepsTheLoadingScreen) {
     GameSessionDesc desc;
     desc.memoryStore = true;
     desc.boot = true;
-    desc.backendUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    testsupport::ClosedLoopbackPort closed;  // connections to it are refused
+    desc.backendUrl = "http://127.0.0.1:" + std::to_string(closed.Port());
     GameSession session(std::move(desc));
     std::string error;
     ASSERT_TRUE(session.Start(error)) << error;

@@ -150,11 +150,6 @@ private:
     std::vector<int> silent_;
 };
 
-// A port on which nothing listens: bound, then closed.
-int ClosedPort() {
-    return testsupport::FreeLoopbackPort();  // nobody listens there: connections are refused
-}
-
 struct Outcome {
     int calls = 0;
     HttpResponse response;
@@ -219,7 +214,8 @@ TEST(CurlHttpClient, PostReachesTheServerAndCompletesFromPoll) {
 TEST(CurlHttpClient, OutcomesOfRequests) {
     TinyServer server;
     CurlHttpClient http({.maxResponseBytes = 1000});
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+    testsupport::ClosedLoopbackPort closedPort;  // connections to it are refused
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.Port()) + "/x";
     struct Case {
         const char* name;
         HttpRequest request;
