@@ -23,6 +23,7 @@
 #include "engine/store/SqlitePreferenceStore.h"
 #include "engine/store/StoreBackups.h"
 #include "game/core/GameSettings.h"
+#include "game/core/SaveRecord.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/services/HTTPClient.h"
 #include "game/services/PlayFabSDK.h"
@@ -31,6 +32,7 @@
 #include "game/session/GameWiring.h"
 #include "game/session/Launcher.h"
 #include "game/ui/FlowLightShader.h"
+#include "game/ui/UiHooks.h"
 #include "sdk/analytics/FacebookSdk.h"
 #include "sdk/analytics/GameAnalytics.h"
 #include "sdk/device/DeviceBridge.h"
@@ -100,15 +102,24 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     if (!rd.http && desc_.boot) rd.http = std::make_unique<engine::CurlHttpClient>();
     runtime_ = std::make_unique<engine::Runtime>(std::move(rd));
     if (fileStore && fileStore->IsPersistent()) {
+        fileStore_ = fileStore;
         runningLock_ = ::open(RunningLockPath(dataDir_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         // Several games may share a folder as before; only the save commands are kept out.
         if (runningLock_ >= 0 && ::flock(runningLock_, LOCK_SH | LOCK_NB) != 0) {
             ::close(runningLock_);
             runningLock_ = -1;
         }
-        StartBackups(*fileStore);
+        engine::StoreBackups backups(BackupFolder(dataDir_));
+        std::string error;
+        if (!fileStore->Keys().empty() && !backups.Make(*fileStore, "start", &error))
+            engine::Log::Warning("preference store: no backup at the start: " + error);
     }
+    Prepare(true);
+}
 
+// What the runtime carries for a run besides its parts; again after it started over.
+void GameSession::Prepare(bool first) {
+    if (fileStore_) StartBackups(*fileStore_);
     if (desc_.nowMs) {
         // A set wall clock that moves with game time, so a run is the same every time. A frame reads
         // it as it stood when the frame began.
@@ -119,20 +130,22 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
         runtime_->AddFramePoll([&clock, runtime, start] {
             clock.SetUtcMilliseconds(start + std::llround(runtime->Clock().Time() * 1000.0));
         });
+        clock_ = [runtime, start] { return start + std::llround(runtime->Clock().Time() * 1000.0); };
     }
 
     std::string settingsError;
     game::GameSettings settings = game::GameSettings::Load(dataDir_, settingsError);
     if (!settingsError.empty()) engine::Log::Warning(settingsError);
     if (!desc_.backendUrl.empty()) settings.backendUrl = desc_.backendUrl;
-    backendUrl_ = settings.backendUrl;
+    // Started over, the game keeps the backend it had.
+    backendUrl_ = backend_ ? backend_->Url() : settings.backendUrl;
     runtime_->Install(std::make_unique<game::GameSettings>(settings));
     runtime_->Install(std::make_unique<SessionFrames>());
     // The installation's device id lives with its other files; a memory-only run keeps the fixed one.
-    if (!desc.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
+    if (!desc_.memoryStore) sdk::DeviceBridge::Install(std::make_unique<sdk::DesktopDeviceBridge>(dataDir_));
     // So do the analytics logs, the push token and the push inbox; a memory-only run keeps the
     // latest events in memory and has no inbox.
-    if (!desc.memoryStore) {
+    if (!desc_.memoryStore) {
         sdk::FacebookSdk::Instance().Log().SetFile(dataDir_ + "/analytics/facebook.jsonl");
         sdk::FirebaseApp::Instance().Log().SetFile(dataDir_ + "/analytics/firebase.jsonl");
         sdk::GameAnalytics::Instance().Log().SetFile(dataDir_ + "/analytics/gameanalytics.jsonl");
@@ -140,7 +153,8 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
     }
 
     engine::PreferenceStore& store = runtime_->Store();
-    for (const Command& p : desc_.prefs) {
+    // A script's saved state is for the first start only.
+    for (const Command& p : first ? desc_.prefs : std::vector<Command>{}) {
         if (p.prefType == "int")
             store.SetInt(p.key, std::atoi(p.value.c_str()));
         else if (p.prefType == "float")
@@ -149,17 +163,15 @@ GameSession::GameSession(GameSessionDesc desc) : desc_(std::move(desc)) {
             store.SetString(p.key, p.value);
     }
     game::RegisterGameComponents(runtime_->GetResources());
-    if (!game::RegisterFlowLightShader(runtime_->GetPlatform()))
+    // The platform keeps its shaders when the game starts over.
+    if (first && !game::RegisterFlowLightShader(runtime_->GetPlatform()))
         engine::Log::Warning("the flowing-light shader did not build; its materials draw unlit");
 }
 
-// A backup of the store as the player left it, at every start (a store with nothing in it is not worth
-// a place among the few kept), and one every backupInterval seconds of game time after that.
+// A backup of the store every backupInterval seconds of game time (the one at the start is made as
+// the store opens: a store with nothing in it is not worth a place among the few kept).
 void GameSession::StartBackups(engine::SqlitePreferenceStore& store) {
     auto backups = std::make_shared<engine::StoreBackups>(BackupFolder(dataDir_));
-    std::string error;
-    if (!store.Keys().empty() && !backups->Make(store, "start", &error))
-        engine::Log::Warning("preference store: no backup at the start: " + error);
     engine::Runtime* runtime = runtime_.get();
     const double interval = desc_.backupInterval;
     auto next = std::make_shared<double>(interval);
@@ -236,9 +248,36 @@ bool GameSession::SetBackendUp(bool up, std::string& why) {
     return true;
 }
 
+bool GameSession::ReplaceRecord(std::string_view text, std::string& why) {
+    nlohmann::json record;
+    if (!game::SaveRecord::Read(text, record, why)) return false;
+    if (fileStore_ && !fileStore_->Keys().empty()) {
+        engine::StoreBackups backups(BackupFolder(dataDir_));
+        std::string error;
+        if (!backups.Make(*fileStore_, "import", &error)) {
+            why = "the store could not be backed up first (" + error + ")";
+            return false;
+        }
+    }
+    // A set wall clock goes on from the paste's moment in the game that follows.
+    if (clock_) desc_.nowMs = clock_();
+    // The record goes in once the old game is gone (it still writes as it ends), and the new one
+    // starts on it.
+    runtime_->RequestRestart([this, record = std::move(record)] {
+        game::SaveRecord::Apply(record, runtime_->Store());
+        Prepare(false);
+        std::string error;
+        if (!Start(error)) engine::Log::Error("the game cannot start again on the pasted save: " + error);
+    });
+    return true;
+}
+
 bool GameSession::Start(std::string& error) {
     game::CoroutineUtils::CreatePersistent(runtime_->GetWorld());
     game::InstallGameWiring();
+    game::UiHooks::Get().ReplaceRecord = [this](std::string_view text, std::string& why) {
+        return ReplaceRecord(text, why);
+    };
     if (!desc_.boot) {
         // The services start as the launcher starts them, without the loading screen and the login.
         game::Launcher::CreateWithoutBootScene(runtime_->GetWorld());

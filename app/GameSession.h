@@ -10,9 +10,11 @@
 // Without boot (tests, benchmarks) the game scene opens at once and nothing logs in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/scenario/Script.h"
@@ -85,9 +87,15 @@ public:
     // loopback, HTTPS (whose certificate the HTTP client always checks).
     static bool CheckBackendUrl(const std::string& url, std::string& why);
 
+    // A pasted save: checks the export text as an import does, backs up the store as it stands,
+    // and starts the game over on the record at the next frame (the settings dialog's paste).
+    // False with the reason when the text or the backup fails; nothing changed then.
+    bool ReplaceRecord(std::string_view text, std::string& why);
+
 private:
     bool StartEmbeddedBackend(std::string& error);
     void StartBackups(engine::SqlitePreferenceStore& store);
+    void Prepare(bool first);
 
     GameSessionDesc desc_;
     std::string dataDir_;
@@ -95,6 +103,8 @@ private:
     std::string backendDataDir_;
     bool temporaryBackendDir_ = false;
     int runningLock_ = -1;  // the descriptor holding the shared lock of RunningLockPath, or -1
+    engine::SqlitePreferenceStore* fileStore_ = nullptr;  // the runtime's store when it is a file
+    std::function<std::int64_t()> clock_;                 // the set wall clock's time, with nowMs
     int backendPort_ = 0;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<backend::BackendServer> backend_;

@@ -179,12 +179,22 @@ def switch_row(name, caption, y, caption_size=52):
 
 def pop_setting():
     return dialog("Setting", [
-        panel("Panel", [860, 1060], "SETTINGS"),
-        switch_row("Sound", "SOUND", 230),
-        switch_row("Vibration", "VIBRATION", 40),
-        switch_row("Motion", "REDUCED MOTION", -150, caption_size=44),
-        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -390], caption_size=48),
-        stats_button([860, 1060]),
+        panel("Panel", [860, 1240], "SETTINGS"),
+        switch_row("Sound", "SOUND", 380),
+        switch_row("Vibration", "VIBRATION", 190),
+        switch_row("Motion", "REDUCED MOTION", 0, caption_size=44),
+        # The whole record as text, to and from the clipboard.
+        button("CopyBtn", [365, 120], BLUE, "COPY SAVE", [-197, -180], caption_size=42),
+        button("PasteBtn", [365, 120], BLUE, "PASTE SAVE", [197, -180], caption_size=42),
+        button("CloseBtn", [440, 132], GREEN, "DONE", [0, -420], caption_size=48),
+        stats_button([860, 1240]),
+        # What a copy or a paste has to say, over the dialog.
+        obj("Notice", [stretch()], None, [
+            backdrop(),
+            panel("Panel", [860, 640], "", [
+                label("Body", "", 42, [0, 10], [740, 300], LABEL)]),
+            button("OKBtn", [440, 132], GREEN, "OK", [0, -220], caption_size=48),
+        ], active=False),
     ])
 
 

@@ -54,6 +54,9 @@ public:
     }
     // Ends the run after the current frame.
     virtual void RequestQuit() = 0;
+    // The system clipboard's text (empty when it holds no text), and putting text on it.
+    virtual std::string ClipboardText() { return {}; }
+    virtual void SetClipboardText(std::string_view /*text*/) {}
     void ApplyDeviceSettings(const DeviceSettings& settings) { deviceSettings_ = settings; }
     const DeviceSettings& GetDeviceSettings() const { return deviceSettings_; }
 
@@ -74,6 +77,9 @@ public:
     void PressKey(Key key) { keys_ |= KeyBit(key); }
     void RequestQuit() override { quit_ = true; }
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    // A clipboard of its own, as a test sets and reads it.
+    std::string ClipboardText() override { return clipboard_; }
+    void SetClipboardText(std::string_view text) override { clipboard_ = text; }
 
     PointerSample PollEvents() override {
         PointerSample sample = pointer_;
@@ -92,6 +98,7 @@ private:
     Vector2 screenSize_;
     bool quit_ = false;
     std::vector<std::string> openedUrls_;
+    std::string clipboard_;
 };
 
 }  // namespace engine

@@ -27,6 +27,10 @@ Runtime::Runtime(RuntimeDesc desc)
       haptics_(desc.haptics ? std::move(desc.haptics) : std::make_unique<RecordingHaptics>()) {
     assert(!gCurrent && "only one Runtime at a time");
     gCurrent = this;
+    BuildSystems();
+}
+
+void Runtime::BuildSystems() {
     waits_ = std::make_unique<WaitQueue>(clock_);
     world_ = std::make_unique<World>(*this);
     tweens_ = std::make_unique<TweenSystem>(*world_);
@@ -40,13 +44,44 @@ Runtime::Runtime(RuntimeDesc desc)
 }
 
 Runtime::~Runtime() {
+    TearDown();
+    gCurrent = nullptr;
+}
+
+void Runtime::TearDown() {
     // The world goes first: components' OnDestroy may still use the game's instances.
+    hostGone_ = {};
     world_.reset();
     // Waits still pending end now, while the game's instances exist, so task state is freed first.
     waits_->DropAll();
     for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->deleter(it->instance);
     services_.clear();
-    gCurrent = nullptr;
+}
+
+void Runtime::RequestRestart(std::function<void()> then) {
+    restart_ = then ? std::move(then) : [] {};
+}
+
+void Runtime::Restart() {
+    std::function<void()> then = std::move(restart_);
+    restart_ = nullptr;
+    TearDown();
+    // What the old game still had on the way answers no one now (its last posts included).
+    http_->CancelAll();
+    scenes_.reset();
+    resources_.reset();
+    ui_.reset();
+    physics_.reset();
+    animations_.reset();
+    tweens_.reset();
+    waits_.reset();
+    framePolls_.clear();
+    // A new serial: instances cached by Get for the old run are not handed out again.
+    serial_ = gNextSerial++;
+    clock_ = FrameClock{};
+    input_ = Input{};
+    BuildSystems();
+    then();
 }
 
 Runtime& Runtime::Current() {
@@ -59,6 +94,7 @@ bool Runtime::HasCurrent() {
 }
 
 void Runtime::Step() {
+    if (restart_) Restart();
     // 1. Platform events and the pointer; network completions and queued service notices; UI
     //    presses and clicks.
     PointerSample pointer = platform_->PollEvents();

@@ -50,6 +50,13 @@ public:
 
     // One frame, in the engine's fixed order.
     void Step();
+    // Starts everything over at the next frame's beginning, before anything else: the world with
+    // every object (persistent ones too), the pending waits and every instance made through Get or
+    // Install go, as at the runtime's end, and fresh ones are made; the platform, the store, the
+    // HTTP client, the audio device and the haptics stay. Then `then` runs, to set the game up
+    // again. Asked from within a frame, it never pulls the world away under that frame.
+    void RequestRestart(std::function<void()> then);
+    bool RestartPending() const { return static_cast<bool>(restart_); }
     void StepFrames(int count) {
         for (int i = 0; i < count; ++i) Step();
     }
@@ -150,6 +157,11 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Service> services_;
     std::vector<std::function<void()>> framePolls_;
+    std::function<void()> restart_;
+
+    void BuildSystems();
+    void TearDown();
+    void Restart();
 };
 
 }  // namespace engine

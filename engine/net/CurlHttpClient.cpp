@@ -207,6 +207,12 @@ bool CurlHttpClient::Cancel(HttpRequestHandle handle) {
     return true;
 }
 
+void CurlHttpClient::CancelAll() {
+    std::vector<HttpRequestHandle> handles;
+    state_->slots.ForEach([&handles](HttpRequestHandle handle, auto&) { handles.push_back(handle); });
+    for (HttpRequestHandle handle : handles) Cancel(handle);
+}
+
 bool CurlHttpClient::IsPending(HttpRequestHandle handle) const {
     return state_->slots.Get(handle) != nullptr;
 }

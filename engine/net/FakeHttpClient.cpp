@@ -62,6 +62,12 @@ bool FakeHttpClient::Cancel(HttpRequestHandle handle) {
     return true;
 }
 
+void FakeHttpClient::CancelAll() {
+    std::vector<HttpRequestHandle> handles;
+    slots_.ForEach([&handles](HttpRequestHandle handle, auto&) { handles.push_back(handle); });
+    for (HttpRequestHandle handle : handles) Cancel(handle);
+}
+
 bool FakeHttpClient::IsPending(HttpRequestHandle handle) const {
     return slots_.Get(handle) != nullptr;
 }

@@ -21,6 +21,7 @@ public:
 
     HttpRequestHandle Post(HttpRequest request, HttpCompletion completion) override;
     bool Cancel(HttpRequestHandle handle) override;
+    void CancelAll() override;
     bool IsPending(HttpRequestHandle handle) const override;
     void Poll() override;
 

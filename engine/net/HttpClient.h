@@ -60,6 +60,9 @@ public:
     virtual bool Cancel(HttpRequestHandle handle) = 0;
     // True from Post until the completion starts running or the request is cancelled.
     virtual bool IsPending(HttpRequestHandle handle) const = 0;
+    // Stops every request; none of their completions will run (a runtime starting over drops the
+    // game whose completions they are).
+    virtual void CancelAll() {}
     // Step 1 of the frame: delivers the completions of finished requests; never blocks. A request
     // posted from a completion completes at a later Poll, not this one.
     virtual void Poll() = 0;

@@ -1,13 +1,19 @@
 #include "game/ui/PopSettingUICtrl.h"
 
+#include <string>
+
+#include "engine/core/Platform.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameZone.h"
+#include "game/core/SaveRecord.h"
 #include "game/foundation/GameUtils.h"
 #include "game/ui/PopStatisticsUICtrl.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
+#include "game/ui/UiHooks.h"
 
 namespace game {
 
@@ -17,6 +23,7 @@ PopSettingUICtrl& PopSettingUICtrl::Instance() {
 
 void PopSettingUICtrl::Forget() {
     thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = motionOnGo = motionOffGo = nullptr;
+    noticeGo = nullptr;
 }
 
 void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
@@ -36,6 +43,15 @@ void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
         motionOffGo = GameUtils::GetChild("OffBtn", motion);
         OnClick(motionOnGo, [this] { ClickMotionOn(); });
         OnClick(motionOffGo, [this] { ClickMotionOff(); });
+    }
+    if (engine::SceneObject* copy = dialog ? dialog->FindChild("CopyBtn") : nullptr)
+        OnClick(copy, [this] { ClickCopySave(); });
+    if (engine::SceneObject* paste = dialog ? dialog->FindChild("PasteBtn") : nullptr)
+        OnClick(paste, [this] { ClickPasteSave(); });
+    noticeGo = dialog ? dialog->FindChild("Notice") : nullptr;
+    if (noticeGo) {
+        OnClick(GameUtils::GetChild("OKBtn", noticeGo), [this] { ClickNoticeOK(); });
+        GameUtils::SetActive(noticeGo, false);
     }
     OnClick(GameUtils::GetChild("CloseBtn", dialog), [this] { ClickClose(); });
     OnClick(GameUtils::GetChild("StatsBtn", dialog), [this] { ClickStatistics(); });
@@ -78,6 +94,54 @@ void PopSettingUICtrl::ClickMotionOff() {
 void PopSettingUICtrl::ClickStatistics() {
     SoundManager::GetInstance().PlayUIBtnClick();
     PopStatisticsUICtrl::Instance().Show();
+}
+
+void PopSettingUICtrl::ClickCopySave() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    engine::Runtime& runtime = engine::Runtime::Current();
+    const std::string text = SaveRecord::Export(runtime.Store());
+    runtime.GetPlatform().SetClipboardText(text);
+    ShowNotice("SAVE COPIED",
+               "Your whole game is on the clipboard as text. Keep it somewhere safe, or paste it into "
+               "the game on another device.");
+}
+
+void PopSettingUICtrl::ClickPasteSave() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    const std::string text = engine::Runtime::Current().GetPlatform().ClipboardText();
+    nlohmann::json record;
+    std::string why;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        ShowNotice("NOTHING TO PASTE", "The clipboard holds no text. Copy a saved game first.");
+        return;
+    }
+    if (!SaveRecord::Read(text, record, why)) {
+        ShowNotice("PASTE REFUSED", "This is not a save the game can use: " + why + ". Nothing was changed.");
+        return;
+    }
+    UiHooks& hooks = UiHooks::Get();
+    if (!hooks.ReplaceRecord) {
+        ShowNotice("PASTE REFUSED", "A save cannot be pasted here. Nothing was changed.");
+        return;
+    }
+    if (!hooks.ReplaceRecord(text, why)) {
+        ShowNotice("PASTE REFUSED", "The save could not be put in place: " + why + ". Nothing was changed.");
+        return;
+    }
+    // The game starts over on the pasted save after this frame; until then nothing else is pressed.
+    GameZone::SetCanAction(false);
+}
+
+void PopSettingUICtrl::ShowNotice(std::string_view title, std::string_view body) {
+    if (!noticeGo) return;
+    if (engine::Text* t = TextAt("Panel/Title", noticeGo)) t->text = std::string(title);
+    if (engine::Text* b = TextAt("Panel/Body", noticeGo)) b->text = std::string(body);
+    GameUtils::SetActive(noticeGo, true);
+}
+
+void PopSettingUICtrl::ClickNoticeOK() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    GameUtils::SetActive(noticeGo, false);
 }
 
 void PopSettingUICtrl::ClickClose() {

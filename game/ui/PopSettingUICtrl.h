@@ -3,8 +3,16 @@
 // "OnBtn" face while on and its "OffBtn" face while off; pressing the face shown flips the switch,
 // which is stored at once.
 //
+// "COPY SAVE" puts the player's whole record, as its export text, on the system clipboard; "PASTE
+// SAVE" reads the clipboard and checks the text exactly as an import does: a text that does not
+// check out is refused with its reason in the dialog's notice and changes nothing; a sound one
+// goes to the session, which backs up the store, replaces the record and starts the game over on it.
+//
 // Expected below the dialog: Vibration/OnBtn, Vibration/OffBtn, Sound/OnBtn, Sound/OffBtn,
-// Motion/OnBtn, Motion/OffBtn (optional), CloseBtn, StatsBtn (opens the statistics screen).
+// Motion/OnBtn, Motion/OffBtn (optional), CopyBtn, PasteBtn and Notice with Panel/Title,
+// Panel/Body, OKBtn (optional), CloseBtn, StatsBtn (opens the statistics screen).
+
+#include <string_view>
 
 #include "engine/scene/Handle.h"
 
@@ -34,6 +42,11 @@ public:
     void ClickMotionOn();
     void ClickMotionOff();
     void ClickClose();
+    void ClickCopySave();
+    void ClickPasteSave();
+    // The notice over the dialog, and its OK.
+    void ShowNotice(std::string_view title, std::string_view body);
+    void ClickNoticeOK();
     // The statistics screen, over this dialog.
     void ClickStatistics();
     // isClick plays the click first (so turning sound off still clicks, turning it on is silent).
@@ -48,6 +61,7 @@ public:
     engine::Handle<engine::SceneObject> soundOffGo;
     engine::Handle<engine::SceneObject> motionOnGo;
     engine::Handle<engine::SceneObject> motionOffGo;
+    engine::Handle<engine::SceneObject> noticeGo;
 
 private:
     void Forget();

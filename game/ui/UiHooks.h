@@ -4,6 +4,9 @@
 // wiring fills the slots; an empty slot does nothing, so without rank data the badge stays hidden.
 // Reached per run through UiHooks::Get(), so a fresh Runtime starts empty.
 
+#include <string>
+#include <string_view>
+
 #include "engine/math/Math.h"
 #include "game/foundation/Hook.h"
 
@@ -32,6 +35,12 @@ struct UiHooks {
     Hook<void(BoolListener listener)> RegisterChampionsDataStateCall;
     // The player's rank moved (MainUICtrl::RANK_Init, RANK_Down, RANK_Upper) to newRank (0-based).
     Hook<void(RankListener listener)> RegisterChampionsRankChangeCall;
+
+    // ---- the session ----
+    // Backs up the store as it stands, replaces the player's record with the export text (one
+    // that game::SaveRecord::Read accepts) and starts the game over on it after this frame; false
+    // with the reason when it cannot, and then nothing changed.
+    Hook<bool(std::string_view text, std::string& why)> ReplaceRecord;
 
     static UiHooks& Get();
 };

@@ -203,6 +203,15 @@ void DesktopPlatform::WaitEvents(double seconds) {
     UpdateMetrics();
 }
 
+std::string DesktopPlatform::ClipboardText() {
+    const char* text = glfwGetClipboardString(window_);
+    return text ? std::string(text) : std::string();
+}
+
+void DesktopPlatform::SetClipboardText(std::string_view text) {
+    glfwSetClipboardString(window_, std::string(text).c_str());
+}
+
 PointerSample DesktopPlatform::PollEvents() {
     PointerSample sample = pointer_.Sample();
     sample.keysDown = keys_;

@@ -52,6 +52,8 @@ public:
     void Present() override;
     bool QuitRequested() const override;
     void OpenUrl(std::string_view url) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(std::string_view text) override;
     bool IsHeadless() const override { return false; }
     bool RegisterShader(std::string_view name, const char* worldFragment, const char* uiFragment) override;
 

@@ -34,7 +34,8 @@ protected:
         auto parsed = ParseScript(script, "boot", error);
         ASSERT_TRUE(parsed) << error;
         GameSessionDesc desc;
-        desc.memoryStore = true;
+        desc.memoryStore = dataDir.empty();
+        desc.dataDir = dataDir;
         desc.runtime.store = std::move(store);
         desc.runtime.platform = std::make_unique<engine::HeadlessPlatform>(screenSize);
         desc.nowMs = nowMs;
@@ -75,6 +76,8 @@ protected:
 
     // The window in pixels, and the saved state to start from (a fresh memory store when empty).
     engine::Vector2 screenSize{1080, 1920};
+    // A data directory for a store on disk; empty: the store is in memory.
+    std::string dataDir;
     // The wall clock at the start (UTC milliseconds); empty: the machine's.
     std::optional<std::int64_t> nowMs;
     std::unique_ptr<engine::PreferenceStore> store;
