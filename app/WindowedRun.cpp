@@ -58,6 +58,9 @@ int RunWindowedIfPossible(const Options& options) {
     args.window.title = "Quorbital";
     args.window.width = options.windowWidth;
     args.window.height = options.windowHeight;
+    // The smallest window keeps the smallest print (32 of the canvas's 1920 units) at 12 pixels.
+    args.window.minWidth = 405;
+    args.window.minHeight = 720;
     // The screenshot is asked for once the game scene is in: --at-frame counts its frames.
     engine::RuntimeDesc desc;
     if (!engine::desktop::UseDesktop(desc, args)) {

@@ -80,7 +80,12 @@ def image(color, radius=0, raycast=None, fill=None, fill_method=None, sprite=Non
     return c
 
 
+# No print below this (canvas units): at the smallest window, 720 high, it is 12 pixels.
+MIN_TEXT = 32
+
+
 def text(value, size, color=WHITE, alignment=None):
+    assert size >= MIN_TEXT, f"text {value!r} of {size} units is unreadable at the smallest window"
     c = {"type": "Text", "text": value, "fontSize": size, "color": color}
     if alignment:
         c["alignment"] = alignment
@@ -269,7 +274,8 @@ def main_layer():
 
     robot_btn = obj("RobotFingerBtn", [rect([150, 190]), image("#161a28e6", 32), {"type": "Button"}], [
         obj("Hand", [rect([140, 70]), text("AUTO", 40, COIN)], position=[0, 50]),
-        obj("Title", [rect([148, 60]), text("FOR 45 SEC", 21, WHITE)], position=[0, -4]),
+        # Two lines ("FOR 45" over "SEC") at the smallest readable size.
+        obj("Title", [rect([148, 76]), text("FOR 45 SEC", 32, WHITE)], position=[0, -6]),
         ref("ui/parts/ad_icon", position=[0, -60]),
         ref("ui/parts/loading_icon", position=[0, -60]),
     ], position=[-456, -560])

@@ -74,7 +74,12 @@ def image(color, radius=0, sprite=None, raycast=True):
     return c
 
 
+# No print below this (canvas units): at the smallest window, 720 high, it is 12 pixels.
+MIN_TEXT = 32
+
+
 def text(value, size, color=TEXT, align=None):
+    assert size >= MIN_TEXT, f"text {value!r} of {size} units is unreadable at the smallest window"
     c = {"type": "Text", "text": value, "fontSize": size, "color": color}
     if align:
         c["alignment"] = align

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,9 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
     const int apis[2] = {GLFW_EGL_CONTEXT_API, GLFW_NATIVE_CONTEXT_API};
     for (int api : apis) {
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, api);
-        p->window_ = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+        p->window_ = glfwCreateWindow(std::max(options.width, options.minWidth),
+                                      std::max(options.height, options.minHeight), options.title.c_str(),
+                                      nullptr, nullptr);
         if (p->window_) break;
     }
     if (!p->window_) {
@@ -71,6 +74,10 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::Create(const DesktopOptions& o
         glfwTerminate();
         return nullptr;
     }
+    if (options.minWidth > 0 || options.minHeight > 0)
+        glfwSetWindowSizeLimits(p->window_, options.minWidth > 0 ? options.minWidth : GLFW_DONT_CARE,
+                                options.minHeight > 0 ? options.minHeight : GLFW_DONT_CARE, GLFW_DONT_CARE,
+                                GLFW_DONT_CARE);
     glfwMakeContextCurrent(p->window_);
     glfwSwapInterval(options.vsync ? 1 : 0);
     glfwSetWindowUserPointer(p->window_, p.get());

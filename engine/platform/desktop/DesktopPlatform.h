@@ -23,6 +23,10 @@ class FrameTarget;
 struct DesktopOptions {
     int width = 540;  // window units
     int height = 960;
+    // The smallest the window may be made, in window units (0: no limit); a smaller size asked for
+    // opens at the limit.
+    int minWidth = 0;
+    int minHeight = 0;
     std::string title;     // the application names its window
     std::string assetDir;  // empty: the source tree's assets/
     std::string
