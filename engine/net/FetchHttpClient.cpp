@@ -172,6 +172,12 @@ bool FetchHttpClient::Cancel(HttpRequestHandle handle) {
     return true;
 }
 
+void FetchHttpClient::CancelAll() {
+    std::vector<HttpRequestHandle> handles;
+    state_->slots.ForEach([&handles](HttpRequestHandle handle, auto&) { handles.push_back(handle); });
+    for (HttpRequestHandle handle : handles) Cancel(handle);
+}
+
 bool FetchHttpClient::IsPending(HttpRequestHandle handle) const {
     return state_->slots.Get(handle) != nullptr;
 }

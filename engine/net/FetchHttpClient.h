@@ -29,6 +29,7 @@ public:
 
     HttpRequestHandle Post(HttpRequest request, HttpCompletion completion) override;
     bool Cancel(HttpRequestHandle handle) override;
+    void CancelAll() override;
     bool IsPending(HttpRequestHandle handle) const override;
     void Poll() override;
 
