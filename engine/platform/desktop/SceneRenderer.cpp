@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Camera.h"
+#include "engine/platform/desktop/FrameTarget.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/World.h"
@@ -290,6 +291,17 @@ void SceneRenderer::DrawCanvases(World& world) {
             ui_.DrawText(t);
         }
     }
+}
+
+void SceneRenderer::RenderFrame(World& world, FrameTarget& target, int width, int height, int samples) {
+    target.Ensure(width, height, samples);
+    target.BindForDrawing();
+    glClearColor(0.11f, 0.12f, 0.17f, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float time = static_cast<float>(world.GetRuntime().Clock().Time());
+    Render(world, target.Width(), target.Height(), time);
+    target.ResolveAndBlit();
 }
 
 void SceneRenderer::Render(World& world, int width, int height, float time) {

@@ -41,6 +41,8 @@ struct SceneStats {
     std::size_t uiItems = 0;
 };
 
+class FrameTarget;
+
 class SceneRenderer {
 public:
     // The font atlas is kept in `cacheDir` between starts (empty: baked on every start).
@@ -52,6 +54,10 @@ public:
     bool Init();
     // Draws into the bound frame buffer of the given size; `time` drives animated shaders.
     void Render(World& world, int width, int height, float time);
+    // One whole frame: `target` sized to width x height (multisampled when samples > 1), cleared to
+    // the backdrop, the world drawn at game time (shaders stand still while the game is paused),
+    // then copied to the window's back buffer.
+    void RenderFrame(World& world, FrameTarget& target, int width, int height, int samples);
 
     // Extra drawing after the world's own (the test scene, tools).
     using Overlay = std::function<void(SceneRenderer&, int width, int height)>;

@@ -251,14 +251,7 @@ Vector2 WebPlatform::ScreenSize() const {
 void WebPlatform::Render(World& world) {
     int samples = options_.samples;
     if (samples < 0) samples = softwareRenderer_ ? 0 : 4;
-    target_->Ensure(metrics_.framebufferWidth, metrics_.framebufferHeight, samples);
-    target_->BindForDrawing();
-    glClearColor(0.11f, 0.12f, 0.17f, 1.0f);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float time = static_cast<float>(world.GetRuntime().Clock().Time());
-    scene_->Render(world, target_->Width(), target_->Height(), time);
-    target_->ResolveAndBlit();
+    scene_->RenderFrame(world, *target_, metrics_.framebufferWidth, metrics_.framebufferHeight, samples);
     const desktop::SceneStats& stats = scene_->Stats();
     lastDrawCalls_ = stats.worldDrawCalls + stats.worldTextDrawCalls + stats.uiDrawCalls + 1;
 }
