@@ -7,6 +7,34 @@
 
 namespace sdk {
 
+namespace {
+
+// Whether the JSON text nests its arrays and objects at most `limit` deep (brackets inside strings
+// do not count). The backend's answers nest a few levels; a far deeper one would cost the frame
+// that reads it a long while to build and take apart, so it is refused before it is parsed.
+bool NestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 PlayFabClient& PlayFabClient::Instance() {
     return engine::Runtime::Current().Get<PlayFabClient>();
 }
@@ -89,8 +117,13 @@ bool PlayFabClient::ReadAnswer(const engine::HttpResponse& response, nlohmann::j
         const float seconds = std::strtof(retry->c_str(), nullptr);
         if (seconds > 0) error.retryAfterSeconds = seconds;
     }
-    nlohmann::json envelope = nlohmann::json::parse(response.body, nullptr, false);
     const bool success = response.status >= 200 && response.status < 300;
+    if (!NestingWithin(response.body, kMaxAnswerNesting)) {
+        error.error = success ? "ParseError" : "ServiceUnavailable";
+        error.errorMessage = "the answer nests deeper than an answer does";
+        return false;
+    }
+    nlohmann::json envelope = nlohmann::json::parse(response.body, nullptr, false);
     if (envelope.is_discarded() || !envelope.is_object()) {
         error.error = success ? "ParseError" : "ServiceUnavailable";
         error.errorMessage = "the answer is not a JSON object";

@@ -38,6 +38,8 @@ public:
     using Failure = std::function<void(const PlayFabError& error)>;
 
     static constexpr float kRequestTimeLimitSeconds = 10.0f;
+    // An answer whose arrays and objects nest deeper is read as garbage (a failure) without parsing it.
+    static constexpr int kMaxAnswerNesting = 32;
 
     // The client of the current runtime.
     static PlayFabClient& Instance();
@@ -69,8 +71,8 @@ public:
     // Answers delivered so far (a runner that waits for the network watches it move).
     long long Delivered() const { return delivered_; }
 
-    // Reads one answer; exposed for tests. A 2xx whose body is not a success envelope is a
-    // "ParseError" failure.
+    // Reads one answer; exposed for tests. A 2xx whose body is not a success envelope (or nests
+    // deeper than kMaxAnswerNesting) is a "ParseError" failure.
     static bool ReadAnswer(const engine::HttpResponse& response, nlohmann::json& data, PlayFabError& error);
 
 private:

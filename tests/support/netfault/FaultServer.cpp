@@ -53,6 +53,19 @@ constexpr const char* kWrongShapes[] = {
     "{\"code\":\"200\",\"data\":{\"Leaderboard\":[{\"Position\":-5,\"StatValue\":-2147483649}]}}",
 };
 
+std::string DeepShape() {
+    constexpr int depth = 100000;
+    std::string body = "{\"code\":200,\"status\":\"OK\",\"data\":{\"Leaderboard\":";
+    body.append(depth, '[');
+    body.append(depth, ']');
+    body += ",\"Data\":";
+    for (int i = 0; i < depth; ++i) body += "{\"k\":";
+    body += "1";
+    body.append(depth, '}');
+    body += "}}";
+    return body;
+}
+
 const char* Reason(int status) {
     switch (status) {
         case 200:
@@ -183,7 +196,11 @@ struct FaultServer::State {
     std::set<std::string> ticketsSeen, ticketsExpired;
     std::vector<SeenRequest> seen;
     std::set<int> connections;  // open client sockets
-    std::vector<std::thread> threads;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> threads;  // one a connection; ended ones are joined at the next accept
     int listenFd = -1;
     int wake[2] = {-1, -1};
     int port = 0;
@@ -268,7 +285,20 @@ struct FaultServer::State {
                 continue;
             }
             connections.insert(client);
-            threads.emplace_back([this, client] { Serve(client); });
+            // A long run opens many connections: the threads of those that ended go first.
+            std::vector<Connection> ended;
+            std::erase_if(threads, [&ended](Connection& c) {
+                if (!c.done->load()) return false;
+                ended.push_back(std::move(c));
+                return true;
+            });
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            threads.push_back({std::thread([this, client, done] {
+                                   Serve(client);
+                                   done->store(true);
+                               }),
+                               done});
+            for (Connection& c : ended) c.thread.join();
         }
         std::lock_guard lock(mutex);
         if (listenFd >= 0) ::close(listenFd);
@@ -461,8 +491,10 @@ struct FaultServer::State {
                         std::lock_guard lock(mutex);
                         which = wrongShape++;
                     }
-                    constexpr int n = static_cast<int>(std::size(kWrongShapes));
-                    Response r = Json(200, kWrongShapes[which % n]);
+                    // The last of the turn: the data's members nested 100,000 deep.
+                    constexpr int n = static_cast<int>(std::size(kWrongShapes)) + 1;
+                    Response r =
+                        Json(200, which % n < n - 1 ? std::string(kWrongShapes[which % n]) : DeepShape());
                     Record(request, 200, true);
                     keep = SendAll(fd, r.Wire());
                     break;
@@ -533,12 +565,12 @@ void FaultServer::Stop() {
     }
     s.Wake();
     s.acceptor.join();
-    std::vector<std::thread> threads;
+    std::vector<State::Connection> threads;
     {
         std::lock_guard lock(s.mutex);
         threads.swap(s.threads);
     }
-    for (std::thread& t : threads) t.join();
+    for (State::Connection& c : threads) c.thread.join();
     ::close(s.wake[0]);
     ::close(s.wake[1]);
 }
