@@ -19,21 +19,6 @@
 
 namespace testsupport {
 
-// A loopback port that was free a moment ago: bound, then closed, so nothing listens on it.
-inline int FreeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
 // A loopback port on which nothing listens for as long as this lives: the port stays bound (not
 // listening) here, so connections to it are refused and no other program can start listening on it.
 class ClosedLoopbackPort {
@@ -59,6 +44,11 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
+
+// A loopback port that was free a moment ago: bound, then closed, so nothing listens on it.
+inline int FreeLoopbackPort() {
+    return ClosedLoopbackPort().Port();
+}
 
 // The process id the Redis server on the loopback port reports, or -1 while none answers there.
 inline pid_t RedisProcessOnLoopback(int port) {
