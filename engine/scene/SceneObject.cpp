@@ -118,6 +118,10 @@ std::string SceneObject::Path() const {
 }
 
 void SceneObject::MarkTransformDirty() {
+    // A dirty object has dirty descendants: reading any of their world matrices would have
+    // computed this one too. So a subtree already dirty has not been read since its last change,
+    // and a tween moving it every frame costs one flag here.
+    if (worldDirty_) return;
     worldDirty_ = true;
     ++transformVersion_;
     for (SceneObject* c : children_) c->MarkTransformDirty();
@@ -141,8 +145,18 @@ const Matrix4& SceneObject::LocalToWorld() const {
         Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
         localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
         worldDirty_ = false;
+        inverseDirty_ = true;
     }
     return localToWorld_;
+}
+
+const Matrix4& SceneObject::WorldToLocal() const {
+    const Matrix4& m = LocalToWorld();
+    if (inverseDirty_) {
+        worldToLocal_ = m.Inverse();
+        inverseDirty_ = false;
+    }
+    return worldToLocal_;
 }
 
 std::uint64_t SceneObject::TransformVersion() const {

@@ -79,10 +79,12 @@ public:
     void SetPosition(Vector3 worldPosition);
     void SetRotation(Quaternion worldRotation);
     const Matrix4& LocalToWorld() const;
-    Matrix4 WorldToLocal() const { return LocalToWorld().Inverse(); }
+    // The inverse of LocalToWorld(), kept until the placement changes.
+    const Matrix4& WorldToLocal() const;
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint3x4(local); }
     Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint3x4(world); }
-    // Bumps whenever this object's world placement may have changed.
+    // Moves on when this object's world placement may have changed since LocalToWorld() last
+    // computed it: compare it with the value kept next to anything derived from that matrix.
     std::uint64_t TransformVersion() const;
 
     // Components
@@ -154,7 +156,9 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4 localToWorld_{};
+    mutable Matrix4 worldToLocal_{};
     mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
     mutable std::uint64_t transformVersion_ = 1;
 
     std::vector<std::unique_ptr<Component>> components_;

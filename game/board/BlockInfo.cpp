@@ -61,7 +61,8 @@ void BlockInfo::SetMoneyUpUI(engine::SceneObject* target) {
     if (!target) return;
     if (!uiParent) uiParent = GameUtils::GetChild(kUiParentPath, selfTrans);
     if (uiParent) {
-        target->SetParent(uiParent, true);
+        // The local placement is set right after: keeping the world placement would be wasted work.
+        target->SetParent(uiParent, false);
         target->SetLocalPosition({0, 0, 0});
         target->SetLocalRotation(engine::Quaternion::Identity());
         target->SetLocalScale({1, 1, 1});

@@ -44,6 +44,38 @@ TEST_F(SceneObjectTest, ReparentKeepsWorldPlacementWhenAsked) {
     ExpectNear(c->Position(), {10, 0, -2});
 }
 
+// World placements are computed when read and kept until something above or on the object moves:
+// changes made one after another without a read in between, to the object or to an ancestor, all
+// show in the next read, in the inverse too, and the version moves on between reads.
+TEST_F(SceneObjectTest, WorldPlacementFollowsEveryChangeBetweenReads) {
+    SceneObject* root = world.Create("root");
+    SceneObject* mid = world.Create("mid", root);
+    SceneObject* leaf = world.Create("leaf", mid);
+    leaf->SetLocalPosition({1, 0, 0});
+    ExpectNear(leaf->Position(), {1, 0, 0});
+    ExpectNear(leaf->InverseTransformPoint({1, 0, 0}), {0, 0, 0});
+    std::uint64_t version = leaf->TransformVersion();
+
+    root->SetLocalPosition({0, 5, 0});  // leaf and mid dirty, nothing read since
+    mid->SetLocalScale({2, 2, 2});
+    root->SetLocalPosition({0, 7, 0});
+    leaf->SetLocalPosition({3, 0, 0});
+    EXPECT_NE(leaf->TransformVersion(), version);
+    ExpectNear(leaf->Position(), {6, 7, 0});
+    ExpectNear(mid->Position(), {0, 7, 0});
+    ExpectNear(leaf->InverseTransformPoint({6, 7, 0}), {0, 0, 0});
+    ExpectNear(mid->InverseTransformPoint({2, 7, 0}), {1, 0, 0});
+
+    // Read the middle only, then move the root: the leaf, not read since, still follows.
+    version = leaf->TransformVersion();
+    root->SetLocalPosition({0, 0, 0});
+    ExpectNear(mid->Position(), {0, 0, 0});
+    root->SetLocalPosition({0, 1, 0});
+    EXPECT_NE(leaf->TransformVersion(), version);
+    ExpectNear(leaf->Position(), {6, 1, 0});
+    ExpectNear(leaf->InverseTransformPoint({6, 1, 0}), {0, 0, 0});
+}
+
 TEST_F(SceneObjectTest, PathLookups) {
     SceneObject* root = world.Create("model_game");
     SceneObject* inMap = world.Create("InMap", root);
