@@ -21,13 +21,6 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<redisReply, ReplyDeleter>;
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 std::string Text(const redisReply* r) {
     if (!r) return std::string();
     if (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) return std::string(r->str, r->len);
@@ -282,9 +275,9 @@ end
 return out
 )lua";
 
-class Connection {
+class RedisConnection {
 public:
-    Connection(const std::string& host, int port, int db) {
+    RedisConnection(const std::string& host, int port, int db) {
         timeval timeout{5, 0};
         ctx_ = redisConnectWithTimeout(host.c_str(), port, timeout);
         if (!ctx_ || ctx_->err) {
@@ -296,7 +289,7 @@ public:
         }
         if (db != 0) Command({"SELECT", std::to_string(db)});
     }
-    ~Connection() {
+    ~RedisConnection() {
         if (ctx_) redisFree(ctx_);
     }
     bool Broken() const { return !ctx_ || ctx_->err != 0; }
@@ -371,10 +364,10 @@ public:
                 id = Text(c->Command({"HGET", p_ + "idx:device", value}).get());
                 break;
             case AccountKey::Username:
-                id = Text(c->Command({"HGET", p_ + "idx:user", Lower(value)}).get());
+                id = Text(c->Command({"HGET", p_ + "idx:user", AsciiLower(value)}).get());
                 break;
             case AccountKey::Email:
-                id = Text(c->Command({"HGET", p_ + "idx:email", Lower(value)}).get());
+                id = Text(c->Command({"HGET", p_ + "idx:email", AsciiLower(value)}).get());
                 break;
             case AccountKey::DisplayName:
                 id = Text(c->Command({"HGET", p_ + "idx:namekey", DisplayNameKey(value)}).get());
@@ -391,8 +384,8 @@ public:
             p_,
             a.id,
             a.deviceId,
-            Lower(a.username),
-            Lower(a.email),
+            AsciiLower(a.username),
+            AsciiLower(a.email),
             a.displayName,
             uniqueNames ? "1" : "0",
             a.simulated ? "1" : "0",
@@ -409,8 +402,9 @@ public:
     Conflict AddCredentials(const std::string& id, const std::string& username, const std::string& email,
                             const std::string& passwordHash) override {
         Lease c(*this);
-        return ConflictOf(Text(
-            c->Eval(kAddCredentials, {p_, id, username, Lower(username), Lower(email), passwordHash}).get()));
+        return ConflictOf(Text(c->Eval(kAddCredentials, {p_, id, username, AsciiLower(username),
+                                                         AsciiLower(email), passwordHash})
+                                   .get()));
     }
 
     Conflict SetDisplayName(const std::string& id, const std::string& name, bool uniqueNames) override {
@@ -693,7 +687,7 @@ private:
                 ++store_.opened_;
             }
             try {
-                connection_ = std::make_unique<Connection>(store_.host_, store_.port_, store_.db_);
+                connection_ = std::make_unique<RedisConnection>(store_.host_, store_.port_, store_.db_);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(store_.poolMutex_);
                 --store_.opened_;
@@ -711,12 +705,12 @@ private:
             }
             store_.poolReady_.notify_one();
         }
-        Connection* operator->() { return connection_.get(); }
-        Connection& operator*() { return *connection_; }
+        RedisConnection* operator->() { return connection_.get(); }
+        RedisConnection& operator*() { return *connection_; }
 
     private:
         RedisStore& store_;
-        std::unique_ptr<Connection> connection_;
+        std::unique_ptr<RedisConnection> connection_;
     };
 
     static constexpr unsigned kPoolSize = 16;
@@ -733,7 +727,7 @@ private:
             {"lastLogin", std::to_string(a.lastLogin)},
             {"deviceId", a.deviceId},
             {"username", a.username},
-            {"email", Lower(a.email)},
+            {"email", AsciiLower(a.email)},
             {"passwordHash", a.passwordHash},
             {"displayName", a.displayName},
             {"avatarUrl", a.avatarUrl},
@@ -752,7 +746,7 @@ private:
 
     // Rebuilds the name key index when the keys were made by other rules (or never): every real
     // player's name, as listed in idx:name, gets its key again.
-    void BuildNameKeys(Connection& c) {
+    void BuildNameKeys(RedisConnection& c) {
         std::string version = DisplayNameKeyVersion();
         if (Text(c.Command({"HGET", p_ + "meta", "nameKeys"}).get()) == version) return;
         c.Command({"DEL", p_ + "idx:namekey:rebuild"});
@@ -780,7 +774,7 @@ private:
         c.Command({"HSET", p_ + "meta", "nameKeys", version});
     }
 
-    std::optional<AccountRecord> Load(Connection& c, const std::string& id) {
+    std::optional<AccountRecord> Load(RedisConnection& c, const std::string& id) {
         ReplyPtr r = c.Command({"HGETALL", p_ + "acct:" + id});
         if (r->elements == 0) return std::nullopt;
         std::map<std::string, std::string> f;
@@ -812,7 +806,7 @@ private:
     std::string p_;
     std::mutex poolMutex_;
     std::condition_variable poolReady_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    std::vector<std::unique_ptr<RedisConnection>> idle_;
     unsigned opened_ = 0;
 };
 

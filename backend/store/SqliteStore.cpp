@@ -98,9 +98,9 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-class Connection {
+class SqliteConnection {
 public:
-    explicit Connection(const std::string& path) {
+    explicit SqliteConnection(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -112,7 +112,7 @@ public:
         // After a checkpoint resets the write-ahead log, the file is cut back to this size.
         Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=16777216;");
     }
-    ~Connection() {
+    ~SqliteConnection() {
         for (auto& entry : cache_) sqlite3_finalize(entry.second);
         sqlite3_close(db_);
     }
@@ -146,7 +146,9 @@ private:
 // trying to upgrade.
 class Transaction {
 public:
-    Transaction(Connection& c, bool write) : c_(c) { c_.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run(); }
+    Transaction(SqliteConnection& c, bool write) : c_(c) {
+        c_.Prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+    }
     ~Transaction() {
         if (!done_) {
             try {
@@ -161,20 +163,13 @@ public:
     }
 
 private:
-    Connection& c_;
+    SqliteConnection& c_;
     bool done_ = false;
 };
 
 std::string Hex8(uint32_t value) {
     char text[16];
     snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
     return text;
 }
 
@@ -186,7 +181,7 @@ void TurnOffMemoryStatistics() {
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
-bool HasColumn(Connection& c, const char* table, const char* column) {
+bool HasColumn(SqliteConnection& c, const char* table, const char* column) {
     Statement s = c.Prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
     return s.Bind(1, std::string(table)).Bind(2, std::string(column)).Step();
 }
@@ -196,7 +191,7 @@ public:
     explicit SqliteStore(const std::string& path) : path_(path) {
         TurnOffMemoryStatistics();
         {
-            Connection first(path_);
+            SqliteConnection first(path_);
             first.Exec(kSchema);
             BuildNameKeys(first);
         }
@@ -248,7 +243,7 @@ public:
         if (Find(*c, AccountKey::Email, email)) return Conflict::Email;
         c->Prepare("UPDATE account SET username = ?, email = ?, password_hash = ? WHERE id = ?")
             .Bind(1, username)
-            .Bind(2, Lower(email))
+            .Bind(2, AsciiLower(email))
             .Bind(3, passwordHash)
             .Bind(4, id)
             .Run();
@@ -697,7 +692,7 @@ private:
                 ++store_.opened_;
                 lock.unlock();
                 try {
-                    connection_ = std::make_unique<Connection>(store_.path_);
+                    connection_ = std::make_unique<SqliteConnection>(store_.path_);
                 } catch (...) {
                     std::lock_guard<std::mutex> relock(store_.poolMutex_);
                     --store_.opened_;
@@ -711,15 +706,15 @@ private:
             store_.idle_.push_back(std::move(connection_));
             store_.poolReady_.notify_one();
         }
-        Connection& operator*() { return *connection_; }
-        Connection* operator->() { return connection_.get(); }
+        SqliteConnection& operator*() { return *connection_; }
+        SqliteConnection* operator->() { return connection_.get(); }
 
     private:
         SqliteStore& store_;
-        std::unique_ptr<Connection> connection_;
+        std::unique_ptr<SqliteConnection> connection_;
     };
 
-    static std::optional<AccountRecord> Find(Connection& c, AccountKey key, const std::string& value) {
+    static std::optional<AccountRecord> Find(SqliteConnection& c, AccountKey key, const std::string& value) {
         if (value.empty()) return std::nullopt;
         static const char* const kQueries[] = {
             "SELECT * FROM account WHERE id = ?",
@@ -769,7 +764,7 @@ private:
         }
     }
 
-    static std::string KeyOf(Connection& c, const std::string& board, const std::string& playerId) {
+    static std::string KeyOf(SqliteConnection& c, const std::string& board, const std::string& playerId) {
         Statement s = c.Prepare("SELECT sort_key FROM stat WHERE player_id = ? AND name = ?");
         s.Bind(1, playerId).Bind(2, board);
         return s.Step() ? s.Text(0) : std::string();
@@ -777,7 +772,7 @@ private:
 
     // Entries before `key`: the siblings to the left at each level of the count tree (one statement,
     // one index range per level), then the entries before it inside its own bucket.
-    static int64_t Position(Connection& c, const std::string& board, const std::string& key) {
+    static int64_t Position(SqliteConnection& c, const std::string& board, const std::string& key) {
         uint32_t d = DescendingValue(ValueOfKey(key));
         int64_t before = 0;
         {
@@ -814,7 +809,7 @@ private:
     }
 
     // Names are compared by their key, among real players only.
-    static bool NameTaken(Connection& c, const std::string& name, const std::string& exceptId) {
+    static bool NameTaken(SqliteConnection& c, const std::string& name, const std::string& exceptId) {
         Statement s =
             c.Prepare("SELECT 1 FROM account WHERE name_key = ? AND simulated = 0 AND id <> ? LIMIT 1");
         s.Bind(1, DisplayNameKey(name)).Bind(2, exceptId);
@@ -827,7 +822,7 @@ private:
 
     // Fills the name keys of real players when the column is new or the keys were made by other
     // rules; names kept before keep their place even when two of them now share a key.
-    static void BuildNameKeys(Connection& c) {
+    static void BuildNameKeys(SqliteConnection& c) {
         if (!HasColumn(c, "account", "name_key")) c.Exec("ALTER TABLE account ADD COLUMN name_key TEXT");
         c.Exec("CREATE INDEX IF NOT EXISTS account_name_key ON account(name_key) WHERE name_key IS NOT NULL");
         std::string version = DisplayNameKeyVersion();
@@ -852,7 +847,7 @@ private:
         t.Commit();
     }
 
-    static void Insert(Connection& c, const AccountRecord& a) {
+    static void Insert(SqliteConnection& c, const AccountRecord& a) {
         c.Prepare(
              "INSERT INTO account(id, entity_id, created, last_login, device_id, username, email, "
              "password_hash, "
@@ -865,7 +860,7 @@ private:
             .Bind(4, a.lastLogin)
             .BindOrNull(5, a.deviceId)
             .BindOrNull(6, a.username)
-            .BindOrNull(7, Lower(a.email))
+            .BindOrNull(7, AsciiLower(a.email))
             .BindOrNull(8, a.passwordHash)
             .BindOrNull(9, a.displayName)
             .BindOrNull(10, a.avatarUrl)
@@ -889,7 +884,7 @@ private:
     }
 
     // Reserves `count` consecutive sequence numbers and returns the first.
-    static int64_t NextSequence(Connection& c, int64_t count) {
+    static int64_t NextSequence(SqliteConnection& c, int64_t count) {
         int64_t next = 1;
         {
             Statement s = c.Prepare("SELECT value FROM meta WHERE key = 'sequence'");
@@ -901,7 +896,7 @@ private:
         return next;
     }
 
-    static void UpsertNode(Connection& c, const std::string& board, int level, int64_t prefix,
+    static void UpsertNode(SqliteConnection& c, const std::string& board, int level, int64_t prefix,
                            int64_t delta) {
         c.Prepare(
              "INSERT INTO rank_node(name, level, prefix, cnt) VALUES(?, ?, ?, ?) "
@@ -913,14 +908,14 @@ private:
             .Run();
     }
 
-    static void AddToTree(Connection& c, const std::string& board, uint32_t d, int64_t delta) {
+    static void AddToTree(SqliteConnection& c, const std::string& board, uint32_t d, int64_t delta) {
         for (int level = 0; level < kLevels; ++level) UpsertNode(c, board, level, d >> ShiftOf(level), delta);
     }
 
     std::string path_;
     std::mutex poolMutex_;
     std::condition_variable poolReady_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    std::vector<std::unique_ptr<SqliteConnection>> idle_;
     unsigned opened_ = 0;
     unsigned poolSize_ = 4;
 };

@@ -12,6 +12,14 @@
 
 namespace backend {
 
+// Names and emails are found whatever their ASCII case: both stores index them lower-cased.
+inline std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 struct AccountRecord {
     std::string id;        // PlayFabId: 16 upper-case hex digits
     std::string entityId;  // the title player account entity id

@@ -14,7 +14,11 @@ namespace {
 
 constexpr size_t kDefaultMaxResponseBytes = 16u << 20;
 
-struct Transfer {
+}  // namespace
+
+// One request on its way. Outside the anonymous namespace: the client's State, declared in the
+// header, holds them.
+struct CurlTransfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string requestBody;  // curl reads it in place, so it lives as long as the transfer
@@ -29,8 +33,10 @@ struct Transfer {
     long timeLimitMs = 0;
 };
 
+namespace {
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-    Transfer* t = static_cast<Transfer*>(user);
+    CurlTransfer* t = static_cast<CurlTransfer*>(user);
     size_t n = size * count;
     if (t->responseBody.size() + n > t->maxResponseBytes) {
         t->tooLarge = true;
@@ -43,7 +49,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 // One header line of the response. A status line starts a new response (after a "100 Continue", say), so
 // only the final response's headers are kept.
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
-    Transfer* t = static_cast<Transfer*>(user);
+    CurlTransfer* t = static_cast<CurlTransfer*>(user);
     size_t n = size * count;
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -75,12 +81,12 @@ struct CurlHttpClient::State {
     CURLM* multi = nullptr;
     size_t maxResponseBytes = kDefaultMaxResponseBytes;
     std::string caFile;
-    RequestSlots<std::unique_ptr<Transfer>> slots;
+    RequestSlots<std::unique_ptr<CurlTransfer>> slots;
     std::vector<HttpRequestHandle> ready;       // finished, to deliver at the next Poll
     std::vector<HttpRequestHandle> delivering;  // the batch of the Poll in progress
     int running = 0;
 
-    void Release(Transfer& t) {
+    void Release(CurlTransfer& t) {
         if (t.easy) {
             curl_multi_remove_handle(multi, t.easy);
             curl_easy_cleanup(t.easy);
@@ -90,14 +96,14 @@ struct CurlHttpClient::State {
         t.headers = nullptr;
     }
 
-    void FailAtOnce(HttpRequestHandle handle, Transfer& t, const char* error) {
+    void FailAtOnce(HttpRequestHandle handle, CurlTransfer& t, const char* error) {
         Release(t);
         t.done = true;
         t.response.error = error;
         ready.push_back(handle);
     }
 
-    void Finish(Transfer& t, CURLcode result) {
+    void Finish(CurlTransfer& t, CURLcode result) {
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         Release(t);
@@ -132,13 +138,14 @@ CurlHttpClient::CurlHttpClient(CurlHttpClientDesc desc) : state_(std::make_uniqu
 }
 
 CurlHttpClient::~CurlHttpClient() {
-    state_->slots.ForEach([this](HttpRequestHandle, std::unique_ptr<Transfer>& t) { state_->Release(*t); });
+    state_->slots.ForEach(
+        [this](HttpRequestHandle, std::unique_ptr<CurlTransfer>& t) { state_->Release(*t); });
     if (state_->multi) curl_multi_cleanup(state_->multi);
 }
 
 HttpRequestHandle CurlHttpClient::Post(HttpRequest request, HttpCompletion completion) {
-    auto owned = std::make_unique<Transfer>();
-    Transfer& t = *owned;
+    auto owned = std::make_unique<CurlTransfer>();
+    CurlTransfer& t = *owned;
     HttpRequestHandle handle = state_->slots.Add(std::move(owned));
     t.handle = handle;
     t.completion = std::move(completion);
@@ -200,7 +207,7 @@ HttpRequestHandle CurlHttpClient::Post(HttpRequest request, HttpCompletion compl
 }
 
 bool CurlHttpClient::Cancel(HttpRequestHandle handle) {
-    std::unique_ptr<Transfer>* t = state_->slots.Get(handle);
+    std::unique_ptr<CurlTransfer>* t = state_->slots.Get(handle);
     if (!t) return false;
     state_->Release(**t);
     state_->slots.Remove(handle);
@@ -224,7 +231,7 @@ void CurlHttpClient::Poll() {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
-            Transfer* t = nullptr;
+            CurlTransfer* t = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t || t->done) continue;
             CURLcode result = msg->data.result;
@@ -238,7 +245,7 @@ void CurlHttpClient::Poll() {
     std::swap(s.ready, s.delivering);
     for (HttpRequestHandle handle : s.delivering) {
         if (!s.slots.Get(handle)) continue;  // cancelled after it finished
-        std::unique_ptr<Transfer> t = s.slots.Remove(handle);
+        std::unique_ptr<CurlTransfer> t = s.slots.Remove(handle);
         if (t->completion) t->completion(t->response);
     }
     s.delivering.clear();

@@ -27,7 +27,7 @@ namespace game {
 
 namespace {
 
-void OnClick(engine::SceneObject* obj, std::function<void()> handler) {
+void ListenIfButton(engine::SceneObject* obj, std::function<void()> handler) {
     if (!obj) return;
     if (auto* button = obj->GetComponent<engine::Button>()) button->onClick.AddListener(std::move(handler));
 }
@@ -52,14 +52,14 @@ void MainUICtrl::InitUI(engine::Vector2 screenSize, engine::SceneObject* mainGo,
     UiHooks::Get().InitRobotFinger(screenSize, robotFingerBtn, GameUtils::GetChild("RobotFinger", mainGo));
     UIAdaptPos(robotFingerBtn);
 
-    OnClick(GameUtils::GetChild("LeftTop/SettintsBtn", mainGo), [this] { ClickSettings(); });
+    ListenIfButton(GameUtils::GetChild("LeftTop/SettintsBtn", mainGo), [this] { ClickSettings(); });
 
     if (engine::SceneObject* coin = GameUtils::GetChild("Top/MoneyShow/Title", mainUIGo))
         userCoinShow = coin->GetComponent<engine::Text>();
 
     championesRankGo = GameUtils::GetChild("RightTop/ChampionsBtn", mainUIGo);
     GameUtils::SetActive(championesRankGo, false);
-    OnClick(championesRankGo, [this] { ClickChampions(); });
+    ListenIfButton(championesRankGo, [this] { ClickChampions(); });
     if (engine::SceneObject* rank = GameUtils::GetChild("Rank", championesRankGo))
         championesRankShow = rank->GetComponent<engine::Text>();
     UiHooks::Get().RegisterChampionsDataStateCall(
