@@ -3,9 +3,11 @@
 // players (QUORBITAL_BENCH_ACCOUNTS changes it), served over HTTP on SQLite or on a redis-server of
 // the benchmark's own, and one logged-in player in the middle of the board. Each kind is made once
 // per program and kept until it exits.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,28 @@
 
 namespace bench {
 
+// Removes the folders that benchmark runs which ended without cleaning up (killed, timed out) left
+// behind: the ones named after a process that no longer runs.
+inline void RemoveFoldersOfEndedRuns() {
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.rfind('-');
+        if (name.rfind("qb-bench-", 0) != 0 || dash == std::string::npos) continue;
+        char* end = nullptr;
+        const long pid = strtol(name.c_str() + dash + 1, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 inline std::string BenchTempPath(const std::string& name) {
+    static const bool swept = (RemoveFoldersOfEndedRuns(), true);
+    (void)swept;
     return (std::filesystem::temp_directory_path() / ("qb-bench-" + name + "-" + std::to_string(getpid())))
         .string();
 }

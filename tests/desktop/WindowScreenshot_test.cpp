@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "engine/platform/desktop/Png.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine::desktop {
 namespace {
 
 bool HaveXvfb() {
     return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
-std::string TempDir() {
-    char pattern[] = "/tmp/quorbital-window-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
 }
 
 // Runs a command line under a private X server big enough for every window size tested; returns
@@ -92,7 +87,8 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
         {{"the game, portrait default", "quorbital", ""}, 540, 960},
         {{"the game, wide window", "quorbital", ""}, 1280, 720},
     };
-    const std::string dir = TempDir();
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
     for (const Case& c : cases) {
         const std::string png = dir + "/" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
         const std::string log = png + ".log";
@@ -117,7 +113,8 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
 
 TEST(WindowScreenshot, ABadScreenshotPathFailsTheRun) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string dir = TempDir();
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
     const std::string cmd = std::string(QUORBITAL_BINARY_DIR) +
                             "/desktop_testscene --screenshot /nonexistent-dir/shot.png --at-frame 2";
     EXPECT_EQ(RunUnderXvfb(cmd, dir + "/bad.log"), 1) << ReadFile(dir + "/bad.log");
@@ -133,7 +130,8 @@ namespace {
 // is sent once the program has reported its window (from then on it is handled).
 TEST(WindowLifecycle, TerminateSignalQuitsCleanly) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string dir = TempDir();
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
     const std::string log = dir + "/run.log";
     const std::string script = dir + "/term.sh";
     if (FILE* f = std::fopen(script.c_str(), "w")) {
@@ -166,7 +164,8 @@ std::string BoardOf(const std::string& dump) {
 
 TEST(WindowScript, ClicksLandOnTheSameCellsAndSlotsAsHeadless) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string dir = TempDir();
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
     const std::string script = dir + "/play.txt";
     if (FILE* f = std::fopen(script.c_str(), "w")) {
         std::fputs(
@@ -206,7 +205,8 @@ void WriteText(const std::string& path, const std::string& text) {
 // top of the face. The texture is red above and blue below; the camera looks straight at the quad.
 TEST(WindowScreenshot, WorldQuadShowsItsTextureTheRightWayUp) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string dir = TempDir();
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
     ASSERT_EQ(std::system(("mkdir -p " + dir + "/scenes " + dir + "/textures").c_str()), 0);
     std::vector<std::uint8_t> texture;
     for (int y = 0; y < 8; ++y)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/foundation/StringUtils.h"
+#include "tests/support/TempFolder.h"
 
 namespace game {
 namespace {
@@ -154,13 +155,11 @@ TEST(StringUtilsTest, ConnectStringSkipsEmptyAndAbsentPieces) {
 // locale whose decimal mark is a comma they are what they are under "C". The comma locale is built
 // into a folder of the test's own (glibc reads LOCPATH), so the machine needs only the locale sources.
 TEST(NumberExpandTest, TextsIgnoreTheProcessLocale) {
-    char pattern[] = "/tmp/quorbital-locale-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    const std::string build =
-        std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    const testsupport::TempFolder folder("quorbital-locale");
+    const std::string& dir = folder.Path();
+    const std::string build = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef or the de_DE locale sources are missing";
-    setenv("LOCPATH", dir, 1);
+    setenv("LOCPATH", dir.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const float multiplier = NumberExpand::RoundToOneDecimal(1.05f);
