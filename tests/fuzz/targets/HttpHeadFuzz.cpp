@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backend/Api.h"
 #include "backend/http/HttpServer.h"
@@ -97,6 +98,9 @@ std::string Exchange(int port, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Server& server = Shared();
     std::string answer = Exchange(server.port, data, size);
+    // The answer to a HEAD request is its head alone: its length is the body a GET would have had.
+    const bool askedHead =
+        std::string_view(reinterpret_cast<const char*>(data), size).find("HEAD ") != std::string_view::npos;
     size_t at = 0;
     while (at < answer.size()) {
         size_t end = answer.find("\r\n\r\n", at);
@@ -114,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t length = head.find("\r\nContent-Length: ");
         FUZZ_CHECK(length != std::string::npos, "an answer says its length");
         size_t bytes = std::strtoul(head.c_str() + length + 18, nullptr, 10);
+        if (askedHead && (end + 4 == answer.size() || answer.compare(end + 4, 9, "HTTP/1.1 ") == 0)) {
+            at = end + 4;
+            continue;
+        }
         FUZZ_CHECK(end + 4 + bytes <= answer.size(), "an answer's body is whole");
         const Envelope body = Envelope::Read(std::string_view(answer).substr(end + 4, bytes));
         FUZZ_CHECK(body.object && body.code == status, "the body is the envelope of the status");
