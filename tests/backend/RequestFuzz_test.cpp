@@ -7,35 +7,10 @@
 #include <random>
 
 #include "BackendTestSupport.h"
+#include "tests/fuzz/ApiPaths.h"
 
 namespace backend::test {
 namespace {
-
-const char* const kPaths[] = {
-    "/Client/LoginWithAndroidDeviceID",
-    "/Client/LoginWithEmailAddress",
-    "/Client/RegisterPlayFabUser",
-    "/Client/AddUsernamePassword",
-    "/Client/UpdatePlayerStatistics",
-    "/Client/GetPlayerStatistics",
-    "/Client/GetLeaderboard",
-    "/Client/GetLeaderboardAroundPlayer",
-    "/Client/GetTitleData",
-    "/Client/UpdateUserData",
-    "/Client/GetUserData",
-    "/Client/GetAccountInfo",
-    "/Client/UpdateUserTitleDisplayName",
-    "/Client/UpdateAvatarUrl",
-    "/Client/AddOrUpdateContactEmail",
-    "/Profile/SetProfileLanguage",
-    "/Client/AddUserVirtualCurrency",
-    "/Client/SubtractUserVirtualCurrency",
-    "/Client/WritePlayerEvent",
-    "/Client/",
-    "/",
-    "/Client/GetLeaderboard/x",
-};
-constexpr size_t kPathCount = sizeof kPaths / sizeof kPaths[0];
 
 struct FuzzTarget {
     FuzzTarget() : harness("sqlite", "FUZZ") {
@@ -65,7 +40,7 @@ int successes = 0;    // answers with status 200: shows the inputs get past the 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzTarget& target = Target();
     ApiRequest request;
-    request.path = kPaths[size > 0 ? data[0] % kPathCount : 0];
+    request.path = fuzzpaths::kApiPaths[size > 0 ? data[0] % fuzzpaths::kApiPathCount : 0];
     uint8_t flags = size > 1 ? data[1] : 0;
     const char* const types[] = {"application/json", "application/json; charset=utf-8", "text/plain", ""};
     if (*types[flags & 3]) request.headers["content-type"] = types[flags & 3];

@@ -11,36 +11,11 @@
 
 #include "backend/Api.h"
 #include "backend/store/SqliteStore.h"
+#include "tests/fuzz/ApiPaths.h"
 #include "tests/fuzz/Envelope.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-const char* const kPaths[] = {
-    "/Client/LoginWithAndroidDeviceID",
-    "/Client/LoginWithEmailAddress",
-    "/Client/RegisterPlayFabUser",
-    "/Client/AddUsernamePassword",
-    "/Client/UpdatePlayerStatistics",
-    "/Client/GetPlayerStatistics",
-    "/Client/GetLeaderboard",
-    "/Client/GetLeaderboardAroundPlayer",
-    "/Client/GetTitleData",
-    "/Client/UpdateUserData",
-    "/Client/GetUserData",
-    "/Client/GetAccountInfo",
-    "/Client/UpdateUserTitleDisplayName",
-    "/Client/UpdateAvatarUrl",
-    "/Client/AddOrUpdateContactEmail",
-    "/Profile/SetProfileLanguage",
-    "/Client/AddUserVirtualCurrency",
-    "/Client/SubtractUserVirtualCurrency",
-    "/Client/WritePlayerEvent",
-    "/Client/",
-    "/",
-    "/Client/GetLeaderboard/x",
-};
-constexpr size_t kPathCount = sizeof kPaths / sizeof kPaths[0];
 
 struct Target {
     Target() {
@@ -83,7 +58,7 @@ Target& Shared() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Target& target = Shared();
     backend::ApiRequest request;
-    request.path = kPaths[size > 0 ? data[0] % kPathCount : 0];
+    request.path = fuzzpaths::kApiPaths[size > 0 ? data[0] % fuzzpaths::kApiPathCount : 0];
     const uint8_t flags = size > 1 ? data[1] : 0;
     const char* const types[] = {"application/json", "application/json; charset=utf-8", "text/plain", ""};
     if (*types[flags & 3]) request.headers["content-type"] = types[flags & 3];
