@@ -189,8 +189,8 @@ void HTTPClient::NoteRetryAfter(const std::string& url, const engine::HttpRespon
     // Whole or decimal seconds; a date or anything else is not waited for.
     char* end = nullptr;
     const double seconds = std::strtod(header->c_str(), &end);
-    if (end == header->c_str() || !std::isfinite(seconds) || seconds <= 0) return;
-    const double until = GetRuntime().Clock().Time() + seconds;
+    if (end == header->c_str() || std::isnan(seconds) || seconds <= 0) return;
+    const double until = GetRuntime().Clock().Time() + std::min(seconds, kLongestRetryAfterSeconds);
     const std::string_view origin = OriginOf(url);
     for (auto& [server, held] : holds_)
         if (server == origin) {

@@ -16,8 +16,9 @@
 // (the oldest is dropped and counted). Nothing is retried: a failed post is lost.
 //
 // A server that answers 429 with a Retry-After (seconds) gets nothing more until that has passed, in
-// game time: the event records wait in their queue, other posts to it (at most kMaxHeldPosts, the
-// oldest dropped with a failure) wait in their order, and all go once the pause is over.
+// game time, or kLongestRetryAfterSeconds at most: the event records wait in their queue, other
+// posts to it (at most kMaxHeldPosts, the oldest dropped with a failure) wait in their order, and
+// all go once the pause is over.
 //
 // Lives on the persistent object "Http", made on first use; Dispose() destroys it with every post
 // under way, and the next use makes a new one.
@@ -46,6 +47,11 @@ public:
     static constexpr std::string_view EVENT_PATH = "/adjust/event_report";
     static constexpr size_t kMaxWaitingEvents = 1000;
     static constexpr size_t kMaxHeldPosts = 16;
+    // The longest a Retry-After holds a server's posts back. A server, or a broken proxy, may ask
+    // for hours; meanwhile the event records pile up to kMaxWaitingEvents and the oldest are lost,
+    // so a longer wish is cut to a minute: long enough for a per-minute limit to pass, and a server
+    // that keeps refusing gets one post a minute.
+    static constexpr double kLongestRetryAfterSeconds = 60.0;
 
     static HTTPClient& GetInstance();
     // The client when there is one, without making it.

@@ -13,6 +13,7 @@
 #include "game/foundation/GameUtils.h"
 #include "game/services/MorvoEventCall.h"
 #include "game/services/PlayFabSDK.h"
+#include "sdk/playfab/PlayFabClient.h"
 
 namespace game {
 
@@ -75,7 +76,10 @@ void PreLoading::Start() {
 void PreLoading::Update() {
     if (networkTip) {
         const DeraZezuDOR::PlayFabSDK& backend = DeraZezuDOR::PlayFabSDK::GetInstance();
-        const bool waiting = !backend.isLogined && backend.LoginFailuresInARow() >= NetworkLineAfterFailures;
+        // Failing again and again, or held back by the server's 429 until its Retry-After passes.
+        const bool waiting =
+            !backend.isLogined && (backend.LoginFailuresInARow() >= NetworkLineAfterFailures ||
+                                   sdk::PlayFabClient::Instance().Held() > 0);
         if (networkTip->ActiveSelf() != waiting) networkTip->SetActive(waiting);
     }
     if (!PROCESS_Enable) return;

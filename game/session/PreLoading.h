@@ -4,8 +4,8 @@
 //
 // The bar advances 0.02 a frame up to its target, which is 0 until the login succeeds (so the bar
 // moves once, to 0.02, and waits) and then 1. Once the bar is full and the load has reached 0.9,
-// the game scene is let in. While the login keeps failing, a line under the bar says that the game
-// is waiting for the network.
+// the game scene is let in. While the login keeps failing, or waits out a server's Retry-After, a
+// line under the bar says that the game is waiting for the network.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "sdk/playfab/PlayFabClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -31,6 +32,13 @@ bool NestingWithin(const std::string& text, int limit) {
         }
     }
     return true;
+}
+
+// A Retry-After in seconds, cut to the longest the client waits; 0 for one that is not a positive
+// number (a date, a word, NaN).
+float RetryAfterSeconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<float>(std::min<double>(seconds, PlayFabClient::kLongestRetryAfterSeconds));
 }
 
 }  // namespace
@@ -114,8 +122,7 @@ bool PlayFabClient::ReadAnswer(const engine::HttpResponse& response, nlohmann::j
         return false;
     }
     if (const std::string* retry = response.Header("Retry-After")) {
-        const float seconds = std::strtof(retry->c_str(), nullptr);
-        if (seconds > 0) error.retryAfterSeconds = seconds;
+        error.retryAfterSeconds = RetryAfterSeconds(std::strtod(retry->c_str(), nullptr));
     }
     const bool success = response.status >= 200 && response.status < 300;
     if (!NestingWithin(response.body, kMaxAnswerNesting)) {
@@ -146,7 +153,7 @@ bool PlayFabClient::ReadAnswer(const engine::HttpResponse& response, nlohmann::j
         error.errorMessage = *it;
     if (auto it = envelope.find("retryAfterSeconds");
         it != envelope.end() && it->is_number() && error.retryAfterSeconds <= 0)
-        error.retryAfterSeconds = it->get<float>();
+        error.retryAfterSeconds = RetryAfterSeconds(it->get<double>());
     if (error.error.empty()) error.error = "ServiceUnavailable";
     return false;
 }

@@ -6,7 +6,8 @@
 //
 // Every request body is serialised inside Call(), so a caller may change or reuse whatever it
 // built the body from as soon as Call() returns. After a 429 the client holds every request until
-// the server's Retry-After has passed (game time), then sends them in order.
+// the server's Retry-After has passed (game time, at most kLongestRetryAfterSeconds), then sends
+// them in order.
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ struct PlayFabError {
     std::string error;            // the backend's error name; "ConnectionError" or "ParseError" from here
     int errorCode = 0;            // the backend's error number; 0 when the backend gave none
     std::string errorMessage;     // for logs of a developer build; never shown to the player
-    float retryAfterSeconds = 0;  // from a 429's Retry-After
+    float retryAfterSeconds = 0;  // from a 429's Retry-After, at most kLongestRetryAfterSeconds
 };
 
 class PlayFabClient {
@@ -38,6 +39,12 @@ public:
     using Failure = std::function<void(const PlayFabError& error)>;
 
     static constexpr float kRequestTimeLimitSeconds = 10.0f;
+    // The longest a Retry-After holds the requests back. A server, or a broken proxy in front of
+    // it, may ask for hours, and the start-up's login waits on it behind the loading screen, so a
+    // longer wish is cut to this. A minute covers the backend's per-minute limits (statistics
+    // updates, event bytes) and its one-second pauses; under a longer one (new accounts per
+    // address, an hour) a client asks again once a minute, one refused request a minute.
+    static constexpr float kLongestRetryAfterSeconds = 60.0f;
     // An answer whose arrays and objects nest deeper is read as garbage (a failure) without parsing it.
     static constexpr int kMaxAnswerNesting = 32;
 

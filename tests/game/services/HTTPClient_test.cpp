@@ -170,6 +170,25 @@ TEST(HTTPClientTest, A429IsWaitedForOnlyWithARetryAfterInSeconds) {
     }
 }
 
+// A wish to wait for hours (or for ever) holds the server's posts a minute: the waiting event
+// records would otherwise pile up and be dropped.
+TEST(HTTPClientTest, ARetryAfterOfHoursHoldsTheServerAMinute) {
+    for (const char* retryAfter : {"7200", "1e999"}) {
+        SCOPED_TRACE(retryAfter);
+        MakerServersRig rig;
+        HTTPClient& client = HTTPClient::GetInstance();
+        client.EventPost("a");
+        client.EventPost("b");
+        rig.Http().Respond(rig.To(kEventUrl)[0].handle, TooMany(retryAfter));
+        rig.runtime.Step();
+        rig.runtime.StepFrames(60 * 60 - 10);
+        EXPECT_EQ(rig.To(kEventUrl).size(), 1u);
+        rig.runtime.StepFrames(20);
+        ASSERT_EQ(rig.To(kEventUrl).size(), 2u);
+        EXPECT_EQ(rig.To(kEventUrl)[1].request.body, "b");
+    }
+}
+
 TEST(HTTPClientTest, WaitingEventsAreBoundedTheOldestDroppedAndCounted) {
     MakerServersRig rig;
     HTTPClient& client = HTTPClient::GetInstance();

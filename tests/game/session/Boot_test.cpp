@@ -177,6 +177,33 @@ TEST_F(BootTest, FailingLoginsAreSpacedAndTheScreenSaysItWaits) {
     EXPECT_TRUE(DeraZezuDOR::PlayFabSDK::GetInstance().isLogined);
 }
 
+// A server (or a proxy before it) that answers the login 429 and asks for two hours: the login is
+// held back a minute of game time at most, the network line shows meanwhile, and the start goes on.
+TEST_F(BootTest, ALoginToldToWaitHoursAsksAgainWithinAMinute) {
+    Open();
+    engine::SceneObject* tip = rig->runtime.GetWorld().Find("BootCanvas/NetworkTip");
+    ASSERT_NE(tip, nullptr);
+    rig->runtime.Step();
+    ASSERT_EQ(rig->LoginRequests(), 1);
+    engine::HttpResponse busy;
+    busy.status = 429;
+    busy.headers.push_back({"Retry-After", "7200"});
+    busy.body = R"({"code":429,"status":"TooManyRequests","error":"APIClientRequestRateLimitExceeded",)"
+                R"("errorCode":1199,"retryAfterSeconds":7200})";
+    rig->Http().Respond(rig->Http().Requests()[0].handle, busy);
+    rig->runtime.StepFrames(60);
+    EXPECT_TRUE(tip->ActiveSelf()) << "the player learns why the bar waits";
+    EXPECT_EQ(rig->LoginRequests(), 1);
+    // The 429 arrives in frame 2; a minute is 3,600 frames of 1/60 s.
+    while (rig->LoginRequests() == 1 && rig->runtime.Clock().FrameCount() < 60 * 60 * 3) rig->runtime.Step();
+    EXPECT_EQ(rig->runtime.Clock().FrameCount(), 3602);
+    EXPECT_EQ(rig->LoginRequests(), 2);
+
+    rig->Http().QueueResponse(kLoginUrl, LoginOk());
+    EXPECT_GT(rig->FrameOfGameScene(60 * 2), 0);
+    EXPECT_FALSE(rig->runtime.GetWorld().Find("BootCanvas/NetworkTip"));
+}
+
 TEST(BootSceneTest, FirstLaunchRecordsItsDays) {
     Rig rig({2026, 12, 30}, 21, 15);
     rig.Open();

@@ -54,5 +54,39 @@ TEST(PlayFabClientTest, WhatAnAnswerReadsAs) {
     }
 }
 
+// A 429's wish to wait, from the header or else the body, cut to a minute: a server or proxy that
+// asks for hours would otherwise keep the login behind the loading screen for hours.
+TEST(PlayFabClientTest, ARetryAfterIsReadAndCutToAMinute) {
+    struct Case {
+        const char* what;
+        const char* header;  // null: none
+        const char* body;
+        float seconds;
+    };
+    const char* limited = R"({"code":429,"error":"APIClientRequestRateLimitExceeded","errorCode":1199})";
+    const Case cases[] = {
+        {"seconds in the header", "45", limited, 45.0f},
+        {"a minute", "60", limited, 60.0f},
+        {"two hours", "7200", limited, 60.0f},
+        {"too large for a float", "1e999", limited, 60.0f},
+        {"a date", "Wed, 21 Oct 2026 07:28:00 GMT", limited, 0.0f},
+        {"not a number", "nan", limited, 0.0f},
+        {"none, the body's figure", nullptr,
+         R"({"code":429,"error":"APIClientRequestRateLimitExceeded","retryAfterSeconds":8})", 8.0f},
+        {"none, a body asking for a day", nullptr,
+         R"({"code":429,"error":"APIClientRequestRateLimitExceeded","retryAfterSeconds":86400})", 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::HttpResponse r = Answer(429, c.body);
+        if (c.header) r.headers.push_back({"Retry-After", c.header});
+        nlohmann::json data;
+        PlayFabError error;
+        EXPECT_FALSE(PlayFabClient::ReadAnswer(r, data, error));
+        EXPECT_EQ(error.error, "APIClientRequestRateLimitExceeded");
+        EXPECT_FLOAT_EQ(error.retryAfterSeconds, c.seconds);
+    }
+}
+
 }  // namespace
 }  // namespace sdk
