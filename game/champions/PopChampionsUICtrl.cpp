@@ -13,6 +13,7 @@
 #include "game/core/GameZone.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -77,9 +78,11 @@ void PopChampionsUICtrl::Forget() {
 void PopChampionsUICtrl::InitUI(engine::SceneObject* panel) {
     Forget();
     thisUIGo = panel;
-    if (engine::SceneObject* close = GameUtils::GetChild("CloseBtn", panel))
+    engine::SceneObject* close = GameUtils::GetChild("CloseBtn", panel);
+    if (close)
         if (auto* button = close->GetComponent<engine::Button>())
             button->onClick.AddListener([this] { ClickClose(); });
+    DialogCloser::Instance().Register(panel, close);
     InitItems(ForwardCount, ForwardBaseName, panel, rankForwardItems);
     InitItems(RoundSelfCount, RoundSelfBaseName, panel, rankRoundSelfItems);
     Hide();

@@ -17,6 +17,7 @@
 #include "game/core/PlayerStatistics.h"
 #include "game/core/UserInfo.h"
 #include "game/play/PlayHooks.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
 
@@ -151,6 +152,10 @@ void MyTest::Update() {
     }
 
     const engine::Input& input = GetRuntime().GetInput();
+    // Escape puts back a block held with the keys first; otherwise it closes the topmost dialog
+    // (as its close button does) and is spent on it, also where the dialog has no close.
+    if (input.GetKeyDown(engine::Key::Escape) && !KeyHolding() && DialogCloser::Instance().CloseTopmost())
+        return;
     if (!GameZone::CanAction()) {
         // A dialog that opened by itself blocks input while a block is lifted: the release will not
         // be seen, so the block goes back where it came from at once. The rest of the press is ignored.

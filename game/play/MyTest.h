@@ -8,8 +8,9 @@
 // The keyboard plays the same moves: the arrow keys move a cursor over the cells and waiting
 // slots, space picks up the block under it, carries it with the cursor and drops it where a drag
 // would place or merge it (on a spot where it cannot go it stays in hand, dimmed), and Escape
-// puts it back. While the keys hold a block the pointer is ignored; while the pointer holds one
-// the keys are.
+// puts it back. With no block in the keys' hand, Escape closes the topmost open dialog the way its
+// close button does (DialogCloser). While the keys hold a block the pointer is ignored; while the
+// pointer holds one the keys are.
 
 #include <map>
 #include <string>

@@ -11,6 +11,7 @@
 #include "game/core/UserInfo.h"
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
@@ -58,6 +59,8 @@ void PopAdMaxBlocksUICtrl::InitUI(engine::SceneObject* dialog) {
     marks.AddLoadingIcon(GameUtils::GetChild("LoadingIcon", okBtn));
     cancelBtnGo = GameUtils::GetChild("CancelBtn", dialog);
     OnClick(cancelBtnGo, [this] { ClickCancel(); });
+    // Declining the offer closes the dialog, once the cancel button takes presses.
+    DialogCloser::Instance().Register(dialog, cancelBtnGo.Get());
     Hide();
 }
 

@@ -17,6 +17,7 @@
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
 #include "game/ui/CurrencyFlyManager.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
@@ -44,6 +45,8 @@ void PopOfflineEarningUICtrl::InitUI(engine::SceneObject* dialog) {
     OnClick(cancelBtnGo, [this] { ClickCancel(); });
     cancelTitleShow = TextAt("Title", cancelBtnGo);
     moneyShow = TextAt("OfflineIcon/MoneyShow", dialog);
+    // Taking the plain amount closes the dialog, once that button takes presses.
+    DialogCloser::Instance().Register(dialog, cancelBtnGo.Get());
     Hide();
     SDKManager::RegisterRewardVideoAvailability([this](bool isCanPlay) { OnVideoAdAvailability(isCanPlay); });
 }

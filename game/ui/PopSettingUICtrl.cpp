@@ -6,10 +6,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameZone.h"
 #include "game/core/SaveRecord.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/PopStatisticsUICtrl.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
@@ -23,7 +25,7 @@ PopSettingUICtrl& PopSettingUICtrl::Instance() {
 
 void PopSettingUICtrl::Forget() {
     thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = motionOnGo = motionOffGo = nullptr;
-    noticeGo = nullptr;
+    noticeGo = closeGo = nullptr;
 }
 
 void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
@@ -53,8 +55,10 @@ void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
         OnClick(GameUtils::GetChild("OKBtn", noticeGo), [this] { ClickNoticeOK(); });
         GameUtils::SetActive(noticeGo, false);
     }
-    OnClick(GameUtils::GetChild("CloseBtn", dialog), [this] { ClickClose(); });
+    closeGo = GameUtils::GetChild("CloseBtn", dialog);
+    OnClick(closeGo, [this] { ClickClose(); });
     OnClick(GameUtils::GetChild("StatsBtn", dialog), [this] { ClickStatistics(); });
+    DialogCloser::Instance().Register(dialog, [this] { return EscapeButton(); });
     SetVibrationState(GameZone::VibrateEnable(), false);
     SetSoundState(GameZone::SoundEnable(), false);
     ShowReduceMotion(GameZone::ReduceMotion());
@@ -142,6 +146,13 @@ void PopSettingUICtrl::ShowNotice(std::string_view title, std::string_view body)
 void PopSettingUICtrl::ClickNoticeOK() {
     SoundManager::GetInstance().PlayUIBtnClick();
     GameUtils::SetActive(noticeGo, false);
+}
+
+engine::Button* PopSettingUICtrl::EscapeButton() const {
+    // The notice over the dialog closes first, by its OK; it has no way out without one.
+    engine::SceneObject* pressed = closeGo;
+    if (noticeGo && noticeGo->ActiveInHierarchy()) pressed = noticeGo->FindChild("OKBtn");
+    return pressed ? pressed->GetComponent<engine::Button>() : nullptr;
 }
 
 void PopSettingUICtrl::ClickClose() {

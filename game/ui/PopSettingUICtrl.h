@@ -17,8 +17,9 @@
 #include "engine/scene/Handle.h"
 
 namespace engine {
+class Button;
 class SceneObject;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -62,9 +63,12 @@ public:
     engine::Handle<engine::SceneObject> motionOnGo;
     engine::Handle<engine::SceneObject> motionOffGo;
     engine::Handle<engine::SceneObject> noticeGo;
+    engine::Handle<engine::SceneObject> closeGo;
 
 private:
     void Forget();
+    // What the close key presses: the notice's OK while the notice shows, else the close button.
+    engine::Button* EscapeButton() const;
     void ShowReduceMotion(bool isOn);
 };
 

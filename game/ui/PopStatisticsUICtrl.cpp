@@ -11,6 +11,7 @@
 #include "game/foundation/CoroutineUtils.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 
@@ -28,7 +29,9 @@ void PopStatisticsUICtrl::InitUI(engine::SceneObject* dialog) {
     merged_ = TextAt("Rows/Merged/Value", dialog);
     videos_ = TextAt("Rows/Videos/Value", dialog);
     offline_ = TextAt("Rows/Offline/Value", dialog);
-    OnClick(GameUtils::GetChild("CloseBtn", dialog), [this] { ClickClose(); });
+    engine::SceneObject* close = GameUtils::GetChild("CloseBtn", dialog);
+    OnClick(close, [this] { ClickClose(); });
+    DialogCloser::Instance().Register(dialog, close);
     Hide();
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/UserInfo.h"
 #include "game/foundation/GameUtils.h"
 #include "game/foundation/NumberExpand.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 #include "game/ui/VideoAdAvailabilityUIManager.h"
@@ -34,7 +35,9 @@ void PopToolsUICtrl::InitUI(engine::SceneObject* panel) {
     InitIncomeBtn(GameUtils::GetChild("IncomeBtn", middle));
     InitSpeedBtn(GameUtils::GetChild("SpeedBtn", middle));
     InitOfflineBtn(GameUtils::GetChild("OfflineBtn", middle));
-    OnClick(GameUtils::GetChild("CloseBtn", middle), [this] { ClickClose(); });
+    engine::SceneObject* close = GameUtils::GetChild("CloseBtn", middle);
+    OnClick(close, [this] { ClickClose(); });
+    DialogCloser::Instance().Register(panel, close);
 
     UserInfo& user = UserInfo::GetInstance();
     if (!listening_) {

@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameZone.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 
@@ -33,6 +34,8 @@ void TipHavingFunUICtrl::InitUI(engine::SceneObject* dialog) {
     okBtnGo = GameUtils::GetChild("OKBtn", dialog);
     OnClick(okBtnGo, [this] { ClickOK(); });
     disableOKBtnGo = GameUtils::GetChild("DisableOKBtn", dialog);
+    // The prompt has no close: it ends with a rating, so the key leaves it open.
+    DialogCloser::Instance().Register(dialog, DialogCloser::CloseButton());
     Hide();
 }
 

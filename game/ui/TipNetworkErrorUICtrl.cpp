@@ -5,6 +5,7 @@
 #include "engine/scene/World.h"
 #include "game/core/GameZone.h"
 #include "game/foundation/GameUtils.h"
+#include "game/ui/DialogCloser.h"
 #include "game/ui/SoundManager.h"
 #include "game/ui/UiHelpers.h"
 
@@ -16,7 +17,10 @@ TipNetworkErrorUICtrl& TipNetworkErrorUICtrl::Instance() {
 
 void TipNetworkErrorUICtrl::InitUI(engine::SceneObject* dialog) {
     thisUIGo = dialog;
-    OnClick(GameUtils::GetChild("OKBtn", dialog), [this] { ClickOK(); });
+    // The notice's only button is its way out.
+    engine::SceneObject* ok = GameUtils::GetChild("OKBtn", dialog);
+    OnClick(ok, [this] { ClickOK(); });
+    DialogCloser::Instance().Register(dialog, ok);
     Hide();
 }
 
