@@ -200,7 +200,39 @@ def pop_setting():
                 label("Body", "", 42, [0, 10], [740, 300], LABEL)]),
             button("OKBtn", [440, 132], GREEN, "OK", [0, -220], caption_size=48),
         ], active=False),
+        paste_confirm(),
     ])
+
+
+PASTE_ROWS = [
+    ("Coins", "COINS"),
+    ("Highest", "HIGHEST BLOCK"),
+    ("Total", "TOTAL EARNED"),
+]
+
+
+def paste_confirm():
+    """The question before a pasted save replaces the game: the two games side by side."""
+    rows = [obj(name, [rect([780, 100]), image(ROW, 30, raycast=False)], [0, 60 - i * 116], [
+        label("Label", caption, 36, [-200, 0], [340, 80], LABEL, "MiddleLeft"),
+        label("Now", "", 40, [70, 0], [200, 80], TEXT, "MiddleRight"),
+        label("Pasted", "", 40, [270, 0], [200, 80], VALUE, "MiddleRight"),
+    ]) for i, (name, caption) in enumerate(PASTE_ROWS)]
+    heads = obj("Heads", [rect([780, 60])], [0, 150], [
+        label("Now", "THIS GAME", 32, [70, 0], [200, 60], MUTED, "MiddleRight"),
+        label("Pasted", "PASTED", 32, [270, 0], [200, 60], MUTED, "MiddleRight"),
+    ])
+    return obj("Confirm", [stretch()], None, [
+        backdrop(),
+        panel("Panel", [860, 980], "REPLACE GAME?", [
+            label("Body", "The pasted save takes the place of the game you are playing.", 38, [0, 280],
+                  [740, 120], LABEL),
+            heads,
+            obj("Rows", [rect([780, 360])], [0, 0], rows),
+        ]),
+        button("CancelBtn", [340, 132], GREY, "CANCEL", [-190, -360], caption_size=44),
+        button("ReplaceBtn", [340, 132], RED, "REPLACE", [190, -360], caption_size=44),
+    ], active=False)
 
 
 def stats_button(panel_size):

@@ -9,7 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameZone.h"
+#include "game/core/KeysHelper.h"
 #include "game/core/SaveRecord.h"
+#include "game/core/UserInfo.h"
 #include "game/foundation/GameUtils.h"
 #include "game/ui/DialogCloser.h"
 #include "game/ui/PopStatisticsUICtrl.h"
@@ -25,7 +27,8 @@ PopSettingUICtrl& PopSettingUICtrl::Instance() {
 
 void PopSettingUICtrl::Forget() {
     thisUIGo = vibrationOnGo = vibrationOffGo = soundOnGo = soundOffGo = motionOnGo = motionOffGo = nullptr;
-    noticeGo = closeGo = nullptr;
+    noticeGo = closeGo = confirmGo = nullptr;
+    pastedText_.clear();
 }
 
 void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
@@ -54,6 +57,12 @@ void PopSettingUICtrl::InitUI(engine::SceneObject* dialog) {
     if (noticeGo) {
         OnClick(GameUtils::GetChild("OKBtn", noticeGo), [this] { ClickNoticeOK(); });
         GameUtils::SetActive(noticeGo, false);
+    }
+    confirmGo = dialog ? dialog->FindChild("Confirm") : nullptr;
+    if (confirmGo) {
+        OnClick(GameUtils::GetChild("CancelBtn", confirmGo), [this] { ClickPasteCancel(); });
+        OnClick(GameUtils::GetChild("ReplaceBtn", confirmGo), [this] { ClickPasteReplace(); });
+        GameUtils::SetActive(confirmGo, false);
     }
     closeGo = GameUtils::GetChild("CloseBtn", dialog);
     OnClick(closeGo, [this] { ClickClose(); });
@@ -123,8 +132,60 @@ void PopSettingUICtrl::ClickPasteSave() {
         ShowNotice("PASTE REFUSED", "This is not a save the game can use: " + why + ". Nothing was changed.");
         return;
     }
+    if (!UiHooks::Get().ReplaceRecord || !confirmGo) {
+        ShowNotice("PASTE REFUSED", "A save cannot be pasted here. Nothing was changed.");
+        return;
+    }
+    // The whole game goes: the player says so first, seeing what comes in its place.
+    pastedText_ = text;
+    AskToReplace(record);
+}
+
+namespace {
+
+// A number of the pasted record, or the game's default for a key it does not hold.
+double RecordNumber(const nlohmann::json& record, std::string_view key, double absent) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<double>() : absent;
+}
+
+void SetRow(engine::SceneObject* rows, const char* row, const std::string& now, const std::string& pasted) {
+    engine::SceneObject* r = GameUtils::GetChild(row, rows);
+    if (engine::Text* t = TextAt("Now", r)) t->text = now;
+    if (engine::Text* t = TextAt("Pasted", r)) t->text = pasted;
+}
+
+}  // namespace
+
+void PopSettingUICtrl::AskToReplace(const nlohmann::json& pasted) {
+    UserInfo& user = UserInfo::GetInstance();
+    const int pastedHighest =
+        static_cast<int>(RecordNumber(pasted, KeysHelper::KEY_MergeMaxValue, UserInfo::UserMergeMax_Defult));
+    engine::SceneObject* rows = GameUtils::GetChild("Panel/Rows", confirmGo);
+    SetRow(rows, "Coins", PopStatisticsUICtrl::AmountText(user.Coin()),
+           PopStatisticsUICtrl::AmountText(
+               RecordNumber(pasted, KeysHelper::KEY_PlayerCoins, UserInfo::Coin_Defult)));
+    SetRow(rows, "Highest", std::to_string(user.UserMergeMax()), std::to_string(pastedHighest));
+    SetRow(rows, "Total", PopStatisticsUICtrl::AmountText(user.TotalCoin()),
+           PopStatisticsUICtrl::AmountText(
+               RecordNumber(pasted, KeysHelper::KEY_TotalCoins, UserInfo::TotalCoin_Defult)));
+    GameUtils::SetActive(confirmGo, true);
+}
+
+void PopSettingUICtrl::ClickPasteCancel() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    pastedText_.clear();
+    GameUtils::SetActive(confirmGo, false);
+}
+
+void PopSettingUICtrl::ClickPasteReplace() {
+    SoundManager::GetInstance().PlayUIBtnClick();
+    GameUtils::SetActive(confirmGo, false);
+    const std::string text = std::move(pastedText_);
+    pastedText_.clear();
     UiHooks& hooks = UiHooks::Get();
-    if (!hooks.ReplaceRecord) {
+    std::string why;
+    if (text.empty() || !hooks.ReplaceRecord) {
         ShowNotice("PASTE REFUSED", "A save cannot be pasted here. Nothing was changed.");
         return;
     }
@@ -151,7 +212,10 @@ void PopSettingUICtrl::ClickNoticeOK() {
 engine::Button* PopSettingUICtrl::EscapeButton() const {
     // The notice over the dialog closes first, by its OK; it has no way out without one.
     engine::SceneObject* pressed = closeGo;
-    if (noticeGo && noticeGo->ActiveInHierarchy()) pressed = noticeGo->FindChild("OKBtn");
+    if (confirmGo && confirmGo->ActiveInHierarchy())
+        pressed = confirmGo->FindChild("CancelBtn");
+    else if (noticeGo && noticeGo->ActiveInHierarchy())
+        pressed = noticeGo->FindChild("OKBtn");
     return pressed ? pressed->GetComponent<engine::Button>() : nullptr;
 }
 

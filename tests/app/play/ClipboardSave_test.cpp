@@ -1,7 +1,7 @@
 // The settings dialog's save on the clipboard in a whole game: a copied save pasted into another
-// game makes it that game (the same state dump), a text that is no save is refused with its reason
-// in the dialog and changes nothing, and a paste on a store on disk keeps the store as it stood
-// as a backup.
+// game makes it that game (the same state dump) once the player says so, having seen both games
+// side by side; cancelled, or a text that is no save (refused with its reason in the dialog),
+// changes nothing; and a paste on a store on disk keeps the store as it stood as a backup.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,6 +45,16 @@ protected:
     std::string NoticeText(const char* which) {
         return Notice()->Find(which)->GetComponent<engine::Text>()->text;
     }
+    engine::SceneObject* Confirm() { return Runtime().GetWorld().Find("/UICanvas/Pop/Setting/Confirm"); }
+    std::string ConfirmText(const std::string& which) {
+        return Confirm()->Find(which)->GetComponent<engine::Text>()->text;
+    }
+    // Pastes and answers the question with REPLACE.
+    void PasteAndReplace() {
+        Play("tap ui Pop/Setting/PasteBtn\nwait 2\n");
+        ASSERT_TRUE(Confirm()->ActiveInHierarchy()) << "the paste asks first";
+        Play("tap ui Pop/Setting/Confirm/ReplaceBtn\nwait 3\n");
+    }
     std::string MakeDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quorbital-paste-XXXXXX").string();
         EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -75,7 +85,7 @@ TEST_F(ClipboardSaveTest, ACopiedSavePastedIntoAnotherGameMakesItThatGame) {
     Boot("pref float coin 3\npref text notmapblockskey [1,1,-1]\nwait 30\n");
     Runtime().GetPlatform().SetClipboardText(text);
     OpenSettings();
-    Play("tap ui Pop/Setting/PasteBtn\nwait 3\n");
+    PasteAndReplace();
     EXPECT_EQ(User().Coin(), 12345.0);
     EXPECT_EQ(Slots(), (std::array<int, 3>{8, -1, 2}));
     EXPECT_EQ(Model().BoardBlocks().size(), 2u);
@@ -121,12 +131,62 @@ TEST_F(ClipboardSaveTest, AnythingButASaveIsRefusedWithItsReasonAndChangesNothin
             EXPECT_NE(body.find(why), std::string::npos) << "the import's own reason: " << why;
             EXPECT_NE(body.find("Nothing was changed."), std::string::npos);
         }
+        EXPECT_FALSE(Confirm()->ActiveInHierarchy()) << "nothing to ask about";
         EXPECT_FALSE(Runtime().RestartPending());
         EXPECT_EQ(User().Coin(), 12345.0);
         Play("tap ui Pop/Setting/Notice/OKBtn\nwait 2\n");
         EXPECT_FALSE(Notice()->ActiveInHierarchy());
     }
     EXPECT_EQ(Dump(), before);
+}
+
+// The question shows this game beside the pasted one; CANCEL (or Escape) leaves this game as it
+// was, and nothing is replaced until REPLACE.
+TEST_F(ClipboardSaveTest, APasteAsksFirstShowingBothGamesAndCancelKeepsThisOne) {
+    Boot(std::string(kPlayed) + "wait 5\n");
+    const std::string text = game::SaveRecord::Export(Runtime().Store());
+    session.reset();
+
+    Boot(R"(pref float coin 3
+pref float totalcoin 2500000
+pref int mergemaxvalue 64
+pref text notmapblockskey [1,1,-1]
+wait 5
+)");
+    Runtime().GetPlatform().SetClipboardText(text);
+    OpenSettings();
+    const nlohmann::json before = Dump();
+    for (const char* answer : {"tap ui Pop/Setting/Confirm/CancelBtn\n", "key escape\n"}) {
+        SCOPED_TRACE(answer);
+        Play("tap ui Pop/Setting/PasteBtn\nwait 2\n");
+        ASSERT_TRUE(Confirm()->ActiveInHierarchy());
+        EXPECT_EQ(ConfirmText("Panel/Title"), "REPLACE GAME?");
+        EXPECT_EQ(ConfirmText("CancelBtn/Text"), "CANCEL");
+        EXPECT_EQ(ConfirmText("ReplaceBtn/Text"), "REPLACE");
+        struct Row {
+            const char* row;
+            const char* now;
+            const char* pasted;
+        };
+        const Row rows[] = {{"Coins", "$3", "$12.3K"}, {"Highest", "64", "16"}, {"Total", "$2.5M", "$67.9K"}};
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.row);
+            EXPECT_EQ(ConfirmText(std::string("Panel/Rows/") + r.row + "/Now"), r.now);
+            EXPECT_EQ(ConfirmText(std::string("Panel/Rows/") + r.row + "/Pasted"), r.pasted);
+        }
+        EXPECT_FALSE(Runtime().RestartPending()) << "nothing is replaced while the question stands";
+        Play(std::string(answer) + "wait 3\n");
+        EXPECT_FALSE(Confirm()->ActiveInHierarchy());
+        EXPECT_TRUE(Runtime().GetWorld().Find("/UICanvas/Pop/Setting")->ActiveInHierarchy())
+            << "back in the settings";
+        EXPECT_FALSE(Runtime().RestartPending());
+        EXPECT_EQ(User().Coin(), 3.0);
+        EXPECT_EQ(Dump(), before);
+    }
+    // Asked again, the answer REPLACE makes it the pasted game.
+    PasteAndReplace();
+    EXPECT_EQ(User().Coin(), 12345.0);
+    EXPECT_EQ(User().UserMergeMax(), 16);
 }
 
 TEST_F(ClipboardSaveTest, APasteOnAStoreOnDiskKeepsTheStoreAsItStoodAsABackup) {
@@ -138,7 +198,7 @@ TEST_F(ClipboardSaveTest, APasteOnAStoreOnDiskKeepsTheStoreAsItStoodAsABackup) {
     Boot("pref float coin 3\nwait 5\n");
     Runtime().GetPlatform().SetClipboardText(text);
     OpenSettings();
-    Play("tap ui Pop/Setting/PasteBtn\nwait 3\n");
+    PasteAndReplace();
     EXPECT_EQ(User().Coin(), 12345.0);
     engine::StoreBackups backups(BackupFolder(dataDir));
     const std::vector<engine::StoreBackup> list = backups.List();
