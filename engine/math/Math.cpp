@@ -115,13 +115,15 @@ Matrix4 Matrix4::LookAt(Vector3 eye, Vector3 target, Vector3 up) {
 }
 
 Matrix4 Matrix4::operator*(const Matrix4& o) const {
+    // Each column of the product is this matrix's columns weighted by the other's column: four
+    // rows at a time, which the compiler turns into vector operations. The sums run in the same
+    // order as the textbook loop.
     Matrix4 out;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += At(r, k) * o.At(k, c);
-            out.At(r, c) = s;
-        }
+    for (int c = 0; c < 4; ++c) {
+        const float* w = &o.m[c * 4];
+        for (int r = 0; r < 4; ++r)
+            out.m[c * 4 + r] = m[r] * w[0] + m[4 + r] * w[1] + m[8 + r] * w[2] + m[12 + r] * w[3];
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 //   Update    every frame while the component is enabled and its object active in the hierarchy,
 //   OnDestroy when the component's object is destroyed at the end of the frame.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -46,6 +47,8 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Whether the class has an Update of its own: the world's frame walks only those that do.
     virtual bool HasUpdate() const { return true; }
+    // One address per concrete class (see ComponentOf): an exact type test without dynamic_cast.
+    virtual const void* ExactType() const { return nullptr; }
 
 protected:
     Component() = default;
@@ -68,11 +71,28 @@ private:
     bool notified_ = false;  // OnDestroy has run
 };
 
+template <class T>
+inline constexpr char kComponentType = 0;
+
+// The component as a T, or null. For a final class an exact type test is enough, and it is far
+// cheaper than dynamic_cast, which matters in lookups that run every frame.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        T* t = c->ExactType() == &kComponentType<T> ? static_cast<T*>(c) : nullptr;
+        assert(t == dynamic_cast<T*>(c) && "a final component class must derive from ComponentOf<itself>");
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
 // Gives a component its Clone() through its copy constructor:
 //   class Spinner : public ComponentOf<Spinner> { ... };
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
+    const void* ExactType() const override { return &kComponentType<Derived>; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

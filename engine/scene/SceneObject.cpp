@@ -35,7 +35,14 @@ SceneObject* SceneObject::Child(int index) const {
 void SceneObject::RemoveFromParent() {
     if (parent_) {
         auto& siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        // Pooled objects leave their holder from either end: the newest parked one is taken
+        // again first, the oldest shown one is parked first. So the search looks at both ends.
+        std::size_t front = 0, back = siblings.size();
+        while (front < back && siblings[front] != this && siblings[back - 1] != this) ++front, --back;
+        const std::size_t at = front < back && siblings[front] != this ? back - 1 : front;
+        assert(at < siblings.size() && siblings[at] == this && "an object missing from its parent");
+        if (at < siblings.size() && siblings[at] == this)
+            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
         parent_ = nullptr;
     } else {
         world_->RemoveRoot(this);
@@ -46,9 +53,15 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     assert(parent != this && (!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
     if (parent && parent->IsChildOf(this)) return;
-    Vector3 worldPos = Position();
-    Quaternion worldRot = Rotation();
-    Vector3 worldScale = LossyScale();
+    // The world placement is read only when it is to be kept: reading it computes the world
+    // matrix and walks the parents for rotation and scale.
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
 
     RemoveFromParent();
     parent_ = parent;
@@ -58,18 +71,27 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         world_->AddRoot(this);
     RefreshActiveInHierarchy();
 
-    if (worldPositionStays) {
-        if (parent) {
-            Vector3 ps = parent->LossyScale();
-            auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-            localRotation_ = (parent->Rotation().Inverse() * worldRot).Normalized();
-            localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
-            localPosition_ = parent->InverseTransformPoint(worldPos);
-        } else {
-            localRotation_ = worldRot;
-            localScale_ = worldScale;
-            localPosition_ = worldPos;
-        }
+    if (worldPositionStays)
+        SetWorldPlacement(worldPos, worldRot, worldScale);
+    else
+        MarkTransformDirty();
+}
+
+void SceneObject::PlaceAt(const SceneObject& other) {
+    SetWorldPlacement(other.Position(), other.Rotation(), other.LossyScale());
+}
+
+void SceneObject::SetWorldPlacement(Vector3 position, const Quaternion& rotation, Vector3 scale) {
+    if (parent_) {
+        Vector3 ps = parent_->LossyScale();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        localRotation_ = (parent_->Rotation().Inverse() * rotation).Normalized();
+        localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        localPosition_ = parent_->InverseTransformPoint(position);
+    } else {
+        localRotation_ = rotation;
+        localScale_ = scale;
+        localPosition_ = position;
     }
     MarkTransformDirty();
 }
@@ -117,33 +139,26 @@ std::string SceneObject::Path() const {
     return path;
 }
 
-void SceneObject::MarkTransformDirty() {
-    // A dirty object has dirty descendants: reading any of their world matrices would have
-    // computed this one too. So a subtree already dirty has not been read since its last change,
-    // and a tween moving it every frame costs one flag here.
-    if (worldDirty_) return;
+void SceneObject::MarkSubtreeDirty() {
     worldDirty_ = true;
     ++transformVersion_;
     for (SceneObject* c : children_) c->MarkTransformDirty();
 }
 
-void SceneObject::SetLocalPosition(Vector3 p) {
-    localPosition_ = p;
-    MarkTransformDirty();
-}
-void SceneObject::SetLocalRotation(Quaternion r) {
-    localRotation_ = r;
-    MarkTransformDirty();
-}
-void SceneObject::SetLocalScale(Vector3 s) {
-    localScale_ = s;
-    MarkTransformDirty();
-}
-
 const Matrix4& SceneObject::LocalToWorld() const {
     if (worldDirty_) {
-        Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-        localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+        if (parent_ && localRotation_ == Quaternion::Identity() && localScale_ == Vector3{1, 1, 1}) {
+            // Only shifted from its parent, as holders and anchors mostly are: the parent's axes,
+            // and the origin moved along them, by the same sums as the full product.
+            const Matrix4& p = parent_->LocalToWorld();
+            const Vector3 t = localPosition_;
+            localToWorld_ = p;
+            for (int r = 0; r < 4; ++r)
+                localToWorld_.m[12 + r] = p.m[r] * t.x + p.m[4 + r] * t.y + p.m[8 + r] * t.z + p.m[12 + r];
+        } else {
+            Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+            localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+        }
         worldDirty_ = false;
         inverseDirty_ = true;
     }

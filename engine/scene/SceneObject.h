@@ -50,6 +50,10 @@ public:
     SceneObject* Child(int index) const;
     // worldPositionStays keeps the world position, rotation and scale; otherwise the local values stay.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    // Sets the local placement, under the parent this object has, so that it stands where `other`
+    // stands: the same world position, rotation and scale. The same as taking other as parent
+    // with a zero local placement and moving back keeping the world placement, without the moves.
+    void PlaceAt(const SceneObject& other);
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(-1); }
@@ -65,9 +69,19 @@ public:
     Vector3 LocalPosition() const { return localPosition_; }
     Quaternion LocalRotation() const { return localRotation_; }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p);
-    void SetLocalRotation(Quaternion r);
-    void SetLocalScale(Vector3 s);
+    // Inline: tweens and animations set these every frame.
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        MarkTransformDirty();
+    }
+    void SetLocalRotation(Quaternion r) {
+        localRotation_ = r;
+        MarkTransformDirty();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        MarkTransformDirty();
+    }
     void SetLocalEulerAngles(Vector3 degrees) {
         SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
     }
@@ -98,14 +112,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     // Every component of kind T on this object, in the order they were added.
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     }
     // Depth-first, this object first; includeInactive also visits inactive objects.
     template <class T>
@@ -120,7 +134,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (SceneObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
@@ -130,8 +144,16 @@ private:
     friend class World;
     friend handles::Slot handles::SlotOf(const SceneObject*);
     SceneObject(World& world, std::uint64_t id, std::string name);
-    void MarkTransformDirty();
+    // A dirty object has dirty descendants: reading any of their world matrices would have
+    // computed this one too. So a subtree already dirty has not been read since its last change,
+    // and a tween moving it every frame costs one flag here.
+    void MarkTransformDirty() {
+        if (!worldDirty_) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
     void RemoveFromParent();
+    // Sets the local placement from a world placement, under the current parent.
+    void SetWorldPlacement(Vector3 position, const Quaternion& rotation, Vector3 scale);
     // Recomputes the cached activity of this subtree from the parent's.
     void RefreshActiveInHierarchy();
 

@@ -86,6 +86,7 @@ void TweenSystem::Free(std::uint32_t index) {
     s.onComplete = nullptr;
     ++s.generation;
     free_.push_back(index);
+    runningHasStale_ = true;
 }
 
 bool TweenSystem::Kill(TweenHandle handle) {
@@ -180,7 +181,10 @@ void TweenSystem::Advance(float deltaTime) {
         Free(h.index);
         if (completion) completion();
     }
-    // Drop stale entries, keeping creation order; the new ones stay at the end.
+    // Drop stale entries, keeping creation order; the new ones stay at the end. Most frames only
+    // move tweens along, and then there is nothing to drop.
+    if (!runningHasStale_) return;
+    runningHasStale_ = false;
     std::size_t keep = 0;
     for (std::size_t i = 0; i < running_.size(); ++i)
         if (Live(running_[i])) running_[keep++] = running_[i];

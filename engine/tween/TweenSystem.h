@@ -103,6 +103,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::vector<TweenHandle> running_;  // creation order; stale entries are dropped after each advance
+    bool runningHasStale_ = false;      // a tween was freed since stale entries were last dropped
 };
 
 }  // namespace engine

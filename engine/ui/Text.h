@@ -20,7 +20,7 @@ enum class TextAlignment {
     LowerRight,
 };
 
-class Text : public ComponentOf<Text, UiComponent> {
+class Text final : public ComponentOf<Text, UiComponent> {
 public:
     UiKind Kind() const override { return UiKind::Text; }
     std::string text;

@@ -60,13 +60,8 @@ void BlockInfo::UpdateMoreIncome(float income) {
 void BlockInfo::SetMoneyUpUI(engine::SceneObject* target) {
     if (!target) return;
     if (!uiParent) uiParent = GameUtils::GetChild(kUiParentPath, selfTrans);
-    if (uiParent) {
-        // The local placement is set right after: keeping the world placement would be wasted work.
-        target->SetParent(uiParent, false);
-        target->SetLocalPosition({0, 0, 0});
-        target->SetLocalRotation(engine::Quaternion::Identity());
-        target->SetLocalScale({1, 1, 1});
-    }
+    // The pop-up stays where it is held (the overlay it rises in) and stands where the anchor is.
+    if (uiParent) target->PlaceAt(*uiParent);
     float totalMultiple = GameModelManager::Instance().totalMultiple();
     if (oldTotalMultiple == -1 || oldTotalMultiple != totalMultiple) {
         float v = NumberExpand::RoundToOneDecimal(totalMultiple *

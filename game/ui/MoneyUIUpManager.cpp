@@ -26,23 +26,32 @@ void MoneyUIUpManager::Init(engine::SceneObject* templ, engine::SceneObject* tot
 }
 
 engine::SceneObject* MoneyUIUpManager::GetUI() {
+    engine::SceneObject* ui = nullptr;
     if (!Pools.empty()) {
-        engine::SceneObject* ui = Pools.back();
+        ui = Pools.back();
         Pools.pop_back();
-        return ui;
+    } else if (uiTemplate) {
+        ui = uiTemplate->GetWorld().Instantiate(*uiTemplate, poolsParent);
     }
-    if (!uiTemplate) return nullptr;
-    return uiTemplate->GetWorld().Instantiate(*uiTemplate, poolsParent);
+    // Into the overlay at once: the block that takes it sets where it stands there.
+    if (ui && showParent) ui->SetParent(showParent, false);
+    return ui;
 }
 
 void MoneyUIUpManager::Recycle(engine::SceneObject* target) {
-    if (!target || std::find(Pools.begin(), Pools.end(), target) != Pools.end()) return;
-    target->SetParent(poolsParent, true);
+    if (!target) return;
+    // Only a pop-up under the pool holder can be parked already: the list is searched just then.
+    if (target->Parent() == poolsParent.Get() && std::find(Pools.begin(), Pools.end(), target) != Pools.end())
+        return;
+    // A parked pop-up is hidden, and the next block to take it sets its whole placement, so
+    // where it stands while parked does not matter.
+    target->SetParent(poolsParent, false);
     Pools.push_back(target);
 }
 
 void MoneyUIUpManager::Rise(engine::SceneObject* ui) {
     if (!ui) return;
+    // A pop-up placed somewhere else moves into the overlay where it stands.
     if (showParent) ui->SetParent(showParent, true);
     // With reduced motion the pop-up stands where it appeared for the time it would rise.
     const float z = GameZone::ReduceMotion() ? ui->LocalPosition().z : RiseLocalZ;

@@ -32,8 +32,8 @@ public:
 
     // Once, by the board while it sets up: the pop-up template and the scene's hidden pool holder.
     void Init(engine::SceneObject* templ, engine::SceneObject* totalPoolTrans);
-    // One pop-up per block, in order. Each block dresses its pop-up with SetMoneyUpUI (puts it on
-    // its anchor and writes its earning on it).
+    // One pop-up per block, in order. Each block dresses its pop-up with SetMoneyUpUI (places it
+    // where its anchor stands and writes its earning on it).
     template <class Block>
     void DoAnimation(const std::vector<Block*>& moneyBlocks) {
         for (Block* block : moneyBlocks) {
@@ -45,11 +45,13 @@ public:
         }
     }
 
-    // A parked pop-up, or a copy of the template when none is parked (null before Init).
+    // A parked pop-up, or a copy of the template when none is parked (null before Init), moved
+    // into the overlay with its placement left for the block to set.
     engine::SceneObject* GetUI();
     // Parks a pop-up under "MoneyUIUp"; one already parked stays parked once.
     void Recycle(engine::SceneObject* target);
-    // Moves a dressed pop-up into the overlay, keeping its world placement, and lets it rise.
+    // Lets a dressed pop-up rise; one the block put elsewhere first moves into the overlay,
+    // keeping its world placement.
     void Rise(engine::SceneObject* ui);
 
     engine::Handle<engine::SceneObject> uiTemplate;

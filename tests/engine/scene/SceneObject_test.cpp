@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -42,6 +45,59 @@ TEST_F(SceneObjectTest, ReparentKeepsWorldPlacementWhenAsked) {
     ExpectNear(c->LocalPosition(), {1, 0, 0});
     // Rotated 90 degrees about y and scaled by 2: local +x lands on world -z.
     ExpectNear(c->Position(), {10, 0, -2});
+}
+
+// PlaceAt gives the same local placement as the round trip it stands for: under the other object
+// with a zero local placement, then back under the own parent keeping the world placement.
+TEST_F(SceneObjectTest, PlaceAtMatchesTheRoundTripThroughTheOtherObject) {
+    SceneObject* overlay = world.Create("overlay");
+    overlay->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    overlay->SetLocalScale({0.001f, 0.001f, 0.001f});
+    SceneObject* block = world.Create("block");
+    block->SetLocalPosition({0.4f, 0.15f, -0.3f});
+    block->SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    block->SetLocalScale({1.2f, 1.2f, 1.2f});
+    SceneObject* anchor = world.Create("anchor", block);
+    anchor->SetLocalPosition({0, 0.5f, 0});
+    anchor->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+    anchor->SetLocalScale({0.001f, 0.001f, 0.001f});
+
+    SceneObject* placed = world.Create("placed", overlay);
+    placed->SetLocalPosition({7, 8, 9});
+    placed->PlaceAt(*anchor);
+    SceneObject* moved = world.Create("moved", overlay);
+    moved->SetParent(anchor, false);
+    moved->SetLocalPosition({0, 0, 0});
+    moved->SetParent(overlay, true);
+
+    EXPECT_EQ(placed->Parent(), overlay);
+    EXPECT_EQ(placed->LocalPosition(), moved->LocalPosition());
+    EXPECT_EQ(placed->LocalRotation(), moved->LocalRotation());
+    EXPECT_EQ(placed->LocalScale(), moved->LocalScale());
+    ExpectNear(placed->Position(), anchor->Position());
+    ExpectNear(placed->LossyScale(), {0.0012f, 0.0012f, 0.0012f});
+    EXPECT_LT(Angle(placed->Rotation(), anchor->Rotation()), 0.01f);
+}
+
+// Taking any one child away, from either end or the middle, keeps the others in their order.
+TEST_F(SceneObjectTest, AChildLeavingKeepsItsSiblingsInOrder) {
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    struct Case {
+        int leaving;
+        const char* left;
+    };
+    const Case cases[] = {{0, "bcde"}, {1, "acde"}, {2, "abde"}, {3, "abce"}, {4, "abcd"}};
+    for (const Case& c : cases) {
+        SceneObject* holder = world.Create("holder");
+        SceneObject* other = world.Create("other");
+        std::vector<SceneObject*> children;
+        for (const char* n : names) children.push_back(world.Create(n, holder));
+        children[static_cast<std::size_t>(c.leaving)]->SetParent(other, false);
+        std::string left;
+        for (SceneObject* child : holder->Children()) left += child->Name();
+        EXPECT_EQ(left, c.left) << "child " << c.leaving << " left";
+        EXPECT_EQ(other->ChildCount(), 1);
+    }
 }
 
 // World placements are computed when read and kept until something above or on the object moves:

@@ -321,8 +321,11 @@ TEST_F(IncomeTest, ThePopUpShowsOneTapsEarningAndRebuildsItWhenTheMultiplierChan
     auto* text = popup->AddComponent<engine::Text>();
     four->SetMoneyUpUI(popup);
     EXPECT_EQ(text->text, "$4");
-    EXPECT_EQ(popup->Parent(), four->Owner()->Find("UITransform/UI/Parent"));
-    EXPECT_EQ(popup->LocalPosition(), (Vector3{0, 0, 0}));
+    const engine::SceneObject* anchor = four->Owner()->Find("UITransform/UI/Parent");
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(popup->Parent(), nullptr) << "the pop-up stays where it is held";
+    EXPECT_EQ(popup->Position(), anchor->Position()) << "and stands where the anchor is";
+    EXPECT_EQ(popup->LossyScale(), anchor->LossyScale());
     Place(2, 3, 0);
     Place(2, 5, 0);
     ASSERT_EQ(Board().totalMultiple(), 1.1f);
