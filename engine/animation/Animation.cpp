@@ -46,7 +46,17 @@ bool Animation::Play(std::string_view name) {
     current_ = index;
     time_ = 0;
     playing_ = true;
+    boundClip_ = -1;
     return true;
+}
+
+void Animation::BindTargets() {
+    targets_.clear();
+    boundClip_ = current_;
+    const AnimationClip* clip = CurrentClip();
+    if (!clip) return;
+    for (const AnimationTrack& track : clip->tracks)
+        targets_.emplace_back(track.path.empty() ? Owner() : Owner()->Find(track.path));
 }
 
 void Animation::Stop() {
@@ -69,9 +79,12 @@ void Animation::Sample() {
 }
 
 void Animation::SampleAt(const AnimationClip& clip, float t) {
-    for (const AnimationTrack& track : clip.tracks) {
-        SceneObject* target = track.path.empty() ? Owner() : Owner()->Find(track.path);
-        if (!target || track.keys.empty()) continue;
+    if (boundClip_ != current_ || &clip != CurrentClip() || targets_.size() != clip.tracks.size())
+        BindTargets();
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
+        const AnimationTrack& track = clip.tracks[i];
+        SceneObject* target = targets_[i];
+        if (!target || target->IsDestroyed() || track.keys.empty()) continue;
         Vector3 v = track.Sample(t);
         switch (track.kind) {
             case TrackKind::LocalPosition:

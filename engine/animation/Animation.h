@@ -10,6 +10,9 @@
 //
 // Clips belong to the component; a copied object gets its own copy of them, so changing a copy's
 // clip (its end event, say) changes that copy only.
+//
+// A track's path is looked up when its clip starts playing (or is sampled first): the track then
+// moves that object for the rest of the play, wherever it goes; an object gone meanwhile is skipped.
 
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 
@@ -62,12 +66,16 @@ private:
     void SampleAt(const AnimationClip& clip, float t);
     int DefaultIndex() const;
     int IndexOf(std::string_view name) const;
+    // Looks up the current clip's track targets.
+    void BindTargets();
 
     int current_ = -1;
     float time_ = 0;
     bool playing_ = false;
     bool wasActive_ = false;
     std::string eventBuffer_;
+    int boundClip_ = -1;                        // the clip targets_ belong to; -1 when unbound
+    std::vector<Handle<SceneObject>> targets_;  // per track of that clip
 };
 
 }  // namespace engine

@@ -21,6 +21,15 @@ enum class Ease : std::uint8_t {
     OutBack,  // overshoots a little past the end, then settles
 };
 
-float Evaluate(Ease ease, float t);
+// Every curve but the default, for Evaluate.
+float EvaluateCurve(Ease ease, float t);
+
+// Inline: every running tween calls it every frame, and nearly all use the default curve.
+inline float Evaluate(Ease ease, float t) {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    if (ease == Ease::Default || ease == Ease::OutQuad) return t * (2 - t);
+    return EvaluateCurve(ease, t);
+}
 
 }  // namespace engine

@@ -131,7 +131,7 @@ Vector3 TweenSystem::Read(const Slot& s) const {
     return {};
 }
 
-void TweenSystem::Apply(Slot& s, Vector3 value) {
+inline void TweenSystem::Apply(Slot& s, Vector3 value) {
     switch (s.kind) {
         case Kind::Move:
             s.object->SetPosition(value);
@@ -171,7 +171,11 @@ void TweenSystem::Advance(float deltaTime) {
         float moving = s.elapsed - s.delay;
         bool done = moving >= s.duration * (1 - kDueTolerance);
         if (!done) {
-            Apply(s, Lerp(s.from, s.to, Evaluate(s.ease, moving / s.duration)));
+            const float eased = Evaluate(s.ease, moving / s.duration);
+            if (s.kind == Kind::LocalZ)  // the one coordinate it moves, as Lerp computes it
+                Apply(s, {0, 0, s.from.z + (s.to.z - s.from.z) * eased});
+            else
+                Apply(s, Lerp(s.from, s.to, eased));
             continue;
         }
         Apply(s, s.to);

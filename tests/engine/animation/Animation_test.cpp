@@ -206,6 +206,24 @@ TEST_F(AnimationTest, PausesWhileInactiveAndStopsSilentlyWhenDestroyed) {
     EXPECT_EQ(runtime.Animations().PlayingCount(), 0);
 }
 
+// A track's target is found when its clip starts: destroyed during the play, it is left alone;
+// the next play finds whatever then answers to the path.
+TEST_F(AnimationTest, ATrackTargetGoneMidPlayIsSkippedAndTheNextPlayFindsTheNewOne) {
+    Animation* anim = MakePipe();
+    SceneObject* icon = anim->Owner()->FindChild("Icon");
+    anim->Play();
+    runtime.StepFrames(15);  // 0.25 s: pressed all the way
+    EXPECT_NEAR(icon->LocalScale().x, 0.9f, kEps);
+    world.Destroy(icon);
+    runtime.StepFrames(30);
+    EXPECT_EQ(log, std::vector<std::string>{"AnimationCompleted 30"}) << "the clip still ends";
+
+    SceneObject* newIcon = world.Create("Icon", anim->Owner());
+    anim->Play();
+    runtime.StepFrames(15);
+    EXPECT_NEAR(newIcon->LocalScale().x, 0.9f, kEps);
+}
+
 TEST(AnimationTrackTest, SamplesLinearlyAndHoldsBeyondTheKeys) {
     AnimationTrack t{.keys = {{0.1f, {0, 0, 0}}, {0.3f, {2, 4, -2}}, {0.3f, {5, 5, 5}}, {0.5f, {6, 5, 5}}}};
     struct Case {
