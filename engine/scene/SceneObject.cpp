@@ -147,7 +147,11 @@ void SceneObject::MarkSubtreeDirty() {
 
 const Matrix4& SceneObject::LocalToWorld() const {
     if (worldDirty_) {
-        if (parent_ && localRotation_ == Quaternion::Identity() && localScale_ == Vector3{1, 1, 1}) {
+        if (!parent_) {
+            localToWorld_ = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+            worldRotation_ = localRotation_;
+            worldScale_ = localScale_;
+        } else if (localRotation_ == Quaternion::Identity() && localScale_ == Vector3{1, 1, 1}) {
             // Only shifted from its parent, as holders and anchors mostly are: the parent's axes,
             // and the origin moved along them, by the same sums as the full product.
             const Matrix4& p = parent_->LocalToWorld();
@@ -155,9 +159,13 @@ const Matrix4& SceneObject::LocalToWorld() const {
             localToWorld_ = p;
             for (int r = 0; r < 4; ++r)
                 localToWorld_.m[12 + r] = p.m[r] * t.x + p.m[4 + r] * t.y + p.m[8 + r] * t.z + p.m[12 + r];
+            worldRotation_ = parent_->worldRotation_;
+            worldScale_ = parent_->worldScale_;
         } else {
-            Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-            localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+            localToWorld_ =
+                parent_->LocalToWorld() * Matrix4::TRS(localPosition_, localRotation_, localScale_);
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
+            worldScale_ = Scale(parent_->worldScale_, localScale_);
         }
         worldDirty_ = false;
         inverseDirty_ = true;
@@ -184,15 +192,13 @@ Vector3 SceneObject::Position() const {
 }
 
 Quaternion SceneObject::Rotation() const {
-    Quaternion r = localRotation_;
-    for (const SceneObject* o = parent_; o; o = o->parent_) r = o->localRotation_ * r;
-    return r;
+    LocalToWorld();
+    return worldRotation_;
 }
 
 Vector3 SceneObject::LossyScale() const {
-    Vector3 s = localScale_;
-    for (const SceneObject* o = parent_; o; o = o->parent_) s = Scale(s, o->localScale_);
-    return s;
+    LocalToWorld();
+    return worldScale_;
 }
 
 void SceneObject::SetPosition(Vector3 worldPosition) {

@@ -157,31 +157,36 @@ private:
     // Recomputes the cached activity of this subtree from the parent's.
     void RefreshActiveInHierarchy();
 
+    // What a frame reads and writes most (tweens and animations move objects every frame) comes
+    // first, so that it shares one cache line: the flags, the parent and the local placement.
     World* world_;
-    std::uint64_t id_;
+    SceneObject* parent_ = nullptr;
     std::uint32_t slot_ = 0;   // the world's handle slot
     std::uint32_t index_ = 0;  // place in the world's list of objects
-    // Components not yet started that sleep until this object is active in the hierarchy.
-    std::uint32_t sleepers_ = 0;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool persistent_ = false;
     bool destroyed_ = false;
-
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    mutable std::uint64_t transformVersion_ = 1;
+    std::vector<SceneObject*> children_;
+
+    std::uint64_t id_;
+    // Components not yet started that sleep until this object is active in the hierarchy.
+    std::uint32_t sleepers_ = 0;
+    int layer_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+
     mutable Matrix4 localToWorld_{};
     mutable Matrix4 worldToLocal_{};
-    mutable bool worldDirty_ = true;
-    mutable bool inverseDirty_ = true;
-    mutable std::uint64_t transformVersion_ = 1;
+    // Kept with the world matrix: the parent's times the local, so reading them walks no parents.
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
 
     std::vector<std::unique_ptr<Component>> components_;
 };
