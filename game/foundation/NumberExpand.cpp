@@ -1,5 +1,6 @@
 #include "game/foundation/NumberExpand.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -28,7 +29,15 @@ SevenDigits TakeSevenDigits(float value) {
     // A float converted to double is exact, and forty digits cover its exact decimal expansion closely
     // enough that deciding the seventh digit from them never goes wrong in practice.
     char text[80];
+#if defined(__cpp_lib_to_chars)
+    // The very text printf's "%.40e" gives (to_chars is defined to match it), several times faster:
+    // coin texts are rebuilt on every payout.
+    const auto written = std::to_chars(text, text + sizeof text - 1, static_cast<double>(value),
+                                       std::chars_format::scientific, 40);
+    *written.ptr = '\0';
+#else
     std::snprintf(text, sizeof text, "%.40e", static_cast<double>(value));
+#endif
     const char* p = text;
     if (*p == '-') {
         result.negative = true;
