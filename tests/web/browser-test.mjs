@@ -274,6 +274,25 @@ async function playAt(size, url) {
     await waitFrames(page, 10);
     check(true, `${label}: frames come again when the page is shown`);
 
+    // The keyboard plays as on the desktop: the cursor starts on the inlet, space picks up the block
+    // there, an arrow carries it and space drops it; Escape puts a carried block back (so the space
+    // after it, on an empty cell, drops nothing).
+    const key = async name => { await page.keyboard.press(name); await waitFrames(page, 3); };
+    await key('Space');
+    await key('ArrowLeft');
+    await key('Space');
+    await waitFrames(page, 40);
+    const at = s => JSON.stringify(s.board.blocks.map(b => [b.x, b.y]));
+    state = await game.dump(page);
+    check(at(state) === '[[1,0]]', `${label}: space, left and space move the block one cell (${at(state)})`);
+    await key('Space');
+    await key('ArrowLeft');
+    await key('Escape');
+    await key('Space');
+    await waitFrames(page, 40);
+    state = await game.dump(page);
+    check(at(state) === '[[1,0]]', `${label}: Escape puts a carried block back (${at(state)})`);
+
     if (args.desktop) {
       const desktop = desktopScreenshot(size.width * size.scale, size.height * size.scale, 61, join(outDir, `desktop-${label}.png`));
       if (check(!!desktop, `${label}: the desktop window's screenshot`)) {

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "engine/core/FrameClock.h"
 #include "engine/core/Log.h"
@@ -97,6 +98,7 @@ std::unique_ptr<WebPlatform> WebPlatform::Create(const WebOptions& options) {
     auto focus = &WebPlatform::OnFocus;
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, focus);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, focus);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, &WebPlatform::OnKey);
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         p->hidden_ = visibility.hidden != 0;
@@ -123,6 +125,7 @@ WebPlatform::~WebPlatform() {
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     if (context_ > 0) {
         emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
         scene_.reset();
@@ -224,6 +227,31 @@ int WebPlatform::OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
     return EM_FALSE;
 }
 
+int WebPlatform::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
+    auto* p = static_cast<WebPlatform*>(self);
+    // By the key's place on the keyboard, whatever its layout. Held arrows repeat at the system's
+    // rate, so the cursor runs across the board; space and Escape count once a press.
+    const std::string_view code = e->code;
+    const bool repeat = e->repeat != 0;
+    KeySet key = 0;
+    if (code == "ArrowLeft")
+        key = KeyBit(Key::Left);
+    else if (code == "ArrowRight")
+        key = KeyBit(Key::Right);
+    else if (code == "ArrowUp")
+        key = KeyBit(Key::Up);
+    else if (code == "ArrowDown")
+        key = KeyBit(Key::Down);
+    else if (code == "Space")
+        key = repeat ? 0 : KeyBit(Key::Space);
+    else if (code == "Escape")
+        key = repeat ? 0 : KeyBit(Key::Escape);
+    else
+        return EM_FALSE;  // the browser's own keys stay the browser's
+    p->keys_ |= key;
+    return EM_TRUE;  // no scrolling of the page by arrows or space
+}
+
 const std::vector<WebPlatform::Notice>& WebPlatform::TakeNotices() {
     handedOut_.swap(notices_);
     notices_.clear();
@@ -232,7 +260,10 @@ const std::vector<WebPlatform::Notice>& WebPlatform::TakeNotices() {
 
 PointerSample WebPlatform::PollEvents() {
     UpdateMetrics();
-    return pointer_.Sample();
+    PointerSample sample = pointer_.Sample();
+    sample.keysDown = keys_;
+    keys_ = 0;
+    return sample;
 }
 
 float WebPlatform::FrameDeltaTime() {

@@ -1,7 +1,8 @@
 #pragma once
 // The game in a browser canvas: a WebGL 2 context (OpenGL ES 3.0 as the desktop renderer uses it)
-// through emscripten's HTML5 API, the mouse and the first finger as the single pointer, and the
-// page's visibility and focus as notices for the game. The page sizes the canvas (CSS size and
+// through emscripten's HTML5 API, the mouse and the first finger as the single pointer, the
+// keyboard's arrows, space and Escape as on the desktop, and the page's visibility and focus as
+// notices for the game. The page sizes the canvas (CSS size and
 // drawing buffer in device pixels); the platform reads both every frame.
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct EmscriptenMouseEvent;
 struct EmscriptenTouchEvent;
 struct EmscriptenVisibilityChangeEvent;
 struct EmscriptenFocusEvent;
+struct EmscriptenKeyboardEvent;
 
 namespace engine::desktop {
 class SceneRenderer;
@@ -81,6 +83,7 @@ private:
     static int OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
     static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
     static int OnFocus(int type, const EmscriptenFocusEvent* event, void* self);
+    static int OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
 
     WebOptions options_;
     std::intptr_t context_ = 0;
@@ -91,6 +94,7 @@ private:
     std::vector<Notice> notices_;
     std::vector<Notice> handedOut_;
     std::vector<SinglePointer::Touch> touches_;
+    KeySet keys_ = 0;  // pressed since the last poll
     std::function<void()> firstGesture_;
     double lastFrame_ = 0;
     bool frameTimeStarted_ = false;
