@@ -9,7 +9,9 @@
 #include "engine/audio/Audio.h"
 #include "game/champions/ChampionsRankDataManager.h"
 #include "game/core/GameZone.h"
+#include "game/ui/PopAdMaxBlocksUICtrl.h"
 #include "game/ui/TipHavingFunUICtrl.h"
+#include "game/ui/TipNetworkErrorUICtrl.h"
 #include "tests/app/play/GamePlayFixture.h"
 
 namespace quorbital {
@@ -44,7 +46,8 @@ protected:
 TEST_F(DialogEscapeTest, EscapeClosesTheTopmostDialogAsItsCloseButtonDoes) {
     struct Case {
         const char* what;
-        std::string open;
+        void (*show)();        // opens a dialog nothing in the game opens by a press; may be null
+        std::string open;      // then played
         const char* dialog;    // closed by the press
         const char* closeBtn;  // the button a player would press
         const char* stays;     // the dialog under it, still open; null for none
@@ -52,28 +55,41 @@ TEST_F(DialogEscapeTest, EscapeClosesTheTopmostDialogAsItsCloseButtonDoes) {
     };
     const std::string settings = "tap ui Main/LeftTop/SettintsBtn\nwait 5\n";
     const Case cases[] = {
-        {"the upgrades panel", "tap ui Main/Middle/ToolBtns/UpBtn\nwait 5\n", "Pop/PopTools",
+        {"the upgrades panel", nullptr, "tap ui Main/Middle/ToolBtns/UpBtn\nwait 5\n", "Pop/PopTools",
          "Pop/PopTools/Middle/CloseBtn", nullptr, true},
-        {"the settings", settings, "Pop/Setting", "Pop/Setting/CloseBtn", nullptr, true},
-        {"the leaderboard", "tap ui MainUI/RightTop/ChampionsBtn\nwait 5\n", "Pop/Champions",
+        {"the settings", nullptr, settings, "Pop/Setting", "Pop/Setting/CloseBtn", nullptr, true},
+        {"the leaderboard", nullptr, "tap ui MainUI/RightTop/ChampionsBtn\nwait 5\n", "Pop/Champions",
          "Pop/Champions/CloseBtn", nullptr, true},
-        {"the statistics over the settings", settings + "tap ui Pop/Setting/StatsBtn\nwait 5\n",
+        {"the statistics over the settings", nullptr, settings + "tap ui Pop/Setting/StatsBtn\nwait 5\n",
          "Pop/Statistics", "Pop/Statistics/CloseBtn", "Pop/Setting", false},
-        {"the settings' notice", settings + "tap ui Pop/Setting/CopyBtn\nwait 5\n", "Pop/Setting/Notice",
-         "Pop/Setting/Notice/OKBtn", "Pop/Setting", false},
+        {"the settings' notice", nullptr, settings + "tap ui Pop/Setting/CopyBtn\nwait 5\n",
+         "Pop/Setting/Notice", "Pop/Setting/Notice/OKBtn", "Pop/Setting", false},
+        {"the network notice", [] { game::TipNetworkErrorUICtrl::Instance().Show(); }, "wait 2\n",
+         "Tip/NetError", "Tip/NetError/OKBtn", nullptr, true},
+        // Declined once its cancel button takes presses, 2 s after it opens.
+        {"the offered block",
+         [] {
+             game::UserInfo::GetInstance().SetMergeAdBlockValue(8);
+             game::PopAdMaxBlocksUICtrl::Instance().Show();
+         },
+         "wait 130\n", "Pop/AdMaxBlocks", "Pop/AdMaxBlocks/CancelBtn", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Boot("wait 5\n");
         RankDataArrives();
-        Play(c.open);
+        const auto open = [&] {
+            if (c.show) c.show();
+            Play(c.open);
+        };
+        open();
         ASSERT_TRUE(Open(c.dialog));
         const std::vector<std::string> byButton = ClipsOf(std::string("tap ui ") + c.closeBtn + "\nwait 2\n");
         ASSERT_FALSE(Open(c.dialog));
         const bool canActionByButton = game::GameZone::CanAction();
         if (c.stays) Play(std::string("tap ui ") + c.stays + "/CloseBtn\nwait 2\n");
 
-        Play(c.open);
+        open();
         ASSERT_TRUE(Open(c.dialog));
         const std::vector<std::string> byKey = ClipsOf("key escape\nwait 2\n");
         EXPECT_FALSE(Open(c.dialog));
