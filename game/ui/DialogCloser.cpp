@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "sdk/ads/AdNetwork.h"
 
 namespace game {
 
@@ -57,6 +58,10 @@ engine::SceneObject* DialogCloser::Topmost() const {
 bool DialogCloser::CloseTopmost() {
     engine::SceneObject* top = Topmost();
     if (!top) return false;
+    // An ad over everything keeps its input: the dialogs under it are out of reach until it closes.
+    if (sdk::AdNetwork* ads = engine::Runtime::Current().Find<sdk::AdNetwork>();
+        ads && ads->Presenter().Showing())
+        return true;
     for (const Entry& e : dialogs_) {
         if (e.dialog.Get() != top) continue;
         engine::Button* button = e.closeButton ? e.closeButton() : nullptr;

@@ -3,7 +3,8 @@
 // the button that closes it; the key presses that button on the topmost open dialog (the one
 // drawn last), so closing by key is closing by the button: the same press feedback and sound, the
 // same handler with all its effects. A dialog that has no way out at the moment (no close button,
-// or one that is hidden or not yet pressable) keeps the key: nothing happens.
+// or one that is hidden or not yet pressable) keeps the key: nothing happens. So does every dialog
+// while an ad covers the screen.
 
 #include <functional>
 #include <vector>
