@@ -1,7 +1,5 @@
 #include "game/services/FBSDK.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Runtime.h"
 #include "sdk/analytics/AnalyticsLog.h"
 #include "sdk/analytics/FacebookSdk.h"
@@ -28,9 +26,7 @@ void FBSDK::LogAppEvent(std::string_view eventType, std::string_view content) {
         held.Hold(eventType, content);
         return;
     }
-    nlohmann::ordered_json parameters;
-    parameters[std::string(ParamDescription)] = content;
-    facebook.LogAppEvent(eventType, std::nullopt, parameters);
+    facebook.LogAppEvent(eventType, std::nullopt, {{ParamDescription, content}});
 }
 
 void FBSDK::OnFBInitComplete() {

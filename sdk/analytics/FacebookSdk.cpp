@@ -4,6 +4,10 @@
 
 namespace sdk {
 
+namespace {
+constexpr std::string_view kValueToSum = "_valueToSum";
+}
+
 FacebookSdk& FacebookSdk::Instance() {
     return engine::Runtime::Current().Get<FacebookSdk>();
 }
@@ -34,18 +38,31 @@ void FacebookSdk::Init(Call onInitComplete, VisibilityCall /*onHideUnity*/) {
 
 void FacebookSdk::ActivateApp() {
     calls_.push_back("activateApp");
-    if (initialized_) log_.Write(kActivateAppEvent, nlohmann::ordered_json::object());
+    if (initialized_) log_.Write(kActivateAppEvent, [](JsonWriter&) {});
 }
 
 void FacebookSdk::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
-                              const nlohmann::ordered_json& parameters) {
+                              std::initializer_list<FacebookParameter> parameters) {
     if (!initialized_) {
         ++droppedBeforeInit_;
         return;
     }
-    nlohmann::ordered_json p = parameters.is_object() ? parameters : nlohmann::ordered_json::object();
-    if (valueToSum) p["_valueToSum"] = *valueToSum;
-    log_.Write(name, p);
+    log_.Write(name, [&](JsonWriter& p) {
+        bool summed = false;
+        for (const FacebookParameter& parameter : parameters) {
+            // A parameter of the same name gives its place to the value to sum.
+            if (valueToSum && parameter.name == kValueToSum) {
+                p.Field(kValueToSum, static_cast<double>(*valueToSum));
+                summed = true;
+                continue;
+            }
+            if (parameter.isNumber)
+                p.Field(parameter.name, parameter.number);
+            else
+                p.Field(parameter.name, parameter.text);
+        }
+        if (valueToSum && !summed) p.Field(kValueToSum, static_cast<double>(*valueToSum));
+    });
 }
 
 void FacebookSdk::LogInWithReadPermissions(std::vector<std::string> permissions, LoginCall callback) {

@@ -7,8 +7,9 @@
 // On a desktop there is no Facebook account, so a login ends without a logged-in user unless a
 // test says otherwise.
 
+#include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,18 @@ namespace sdk {
 struct FacebookLoginResult {
     bool cancelled = false;
     std::string error;  // empty when there was none
+};
+
+// One parameter of an app event: a text or a whole number.
+struct FacebookParameter {
+    FacebookParameter(std::string_view name, std::string_view text) : name(name), text(text) {}
+    FacebookParameter(std::string_view name, std::int64_t number)
+        : name(name), number(number), isNumber(true) {}
+
+    std::string_view name;
+    std::string_view text;
+    std::int64_t number = 0;
+    bool isNumber = false;
 };
 
 struct FacebookSettings {
@@ -55,8 +68,10 @@ public:
     bool IsInitialized() const { return initialized_; }
     void ActivateApp();
     // Writes the event, when initialised (an event before that is dropped, as the library drops it).
+    // The parameters keep their order (their names differ); a value to sum is the number
+    // "_valueToSum", after them.
     void LogAppEvent(std::string_view name, std::optional<float> valueToSum,
-                     const nlohmann::ordered_json& parameters);
+                     std::initializer_list<FacebookParameter> parameters);
 
     void LogInWithReadPermissions(std::vector<std::string> permissions, LoginCall callback);
     bool IsLoggedIn() const { return loggedIn_; }

@@ -11,13 +11,13 @@ GameAnalytics& GameAnalytics::Instance() {
 void GameAnalytics::NewProgressionEvent(ProgressionStatus status, std::string_view progression,
                                         std::optional<int> score) {
     if (!initialized_) return;
-    nlohmann::ordered_json p;
-    p["status"] = status == ProgressionStatus::Start      ? "start"
-                  : status == ProgressionStatus::Complete ? "complete"
-                                                          : "fail";
-    p["progression"] = progression;
-    if (score) p["score"] = *score;
-    log_.Write("progression", p);
+    log_.Write("progression", [&](JsonWriter& p) {
+        p.Field("status", status == ProgressionStatus::Start      ? "start"
+                          : status == ProgressionStatus::Complete ? "complete"
+                                                                  : "fail");
+        p.Field("progression", progression);
+        if (score) p.Field("score", *score);
+    });
 }
 
 }  // namespace sdk

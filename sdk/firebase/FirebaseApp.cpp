@@ -52,9 +52,7 @@ void FirebaseApp::CheckAndFixDependenciesAsync(StatusCall then) {
 void FirebaseApp::LogEvent(std::string_view name, std::string_view parameterName,
                            std::string_view parameterValue) {
     if (!collecting_) return;
-    nlohmann::ordered_json parameters;
-    parameters[std::string(parameterName)] = parameterValue;
-    log_.Write(name, parameters);
+    log_.Write(name, [&](JsonWriter& p) { p.Field(parameterName, parameterValue); });
 }
 
 }  // namespace sdk
