@@ -1,41 +1,34 @@
 #include "game/ads/ImpressionData.h"
 
-#include <cmath>
-#include <nlohmann/json.hpp>
+#include "sdk/analytics/JsonWriter.h"
 
 namespace DeraZezuDOR {
 
-namespace {
-
-template <class T>
-nlohmann::ordered_json Value(const std::optional<T>& v) {
-    if (!v) return nullptr;
-    if constexpr (std::is_same_v<T, double>) {
-        // JSON has no NaN or infinity; such a value is as good as absent.
-        if (!std::isfinite(*v)) return nullptr;
-    }
-    return *v;
+std::string ImpressionData::ToJson() const {
+    std::string out;
+    AppendJson(out);
+    return out;
 }
 
-}  // namespace
-
-std::string ImpressionData::ToJson() const {
-    nlohmann::ordered_json j;
-    j["auctionId"] = Value(auctionId);
-    j["adUnit"] = Value(adUnit);
-    j["country"] = Value(country);
-    j["ab"] = Value(ab);
-    j["segmentName"] = Value(segmentName);
-    j["placement"] = Value(placement);
-    j["adNetwork"] = Value(adNetwork);
-    j["instanceName"] = Value(instanceName);
-    j["instanceId"] = Value(instanceId);
-    j["revenue"] = Value(revenue);
-    j["precision"] = Value(precision);
-    j["lifetimeRevenue"] = Value(lifetimeRevenue);
-    j["encryptedCPM"] = Value(encryptedCPM);
-    j["conversionValue"] = Value(conversionValue);
-    return j.dump();
+void ImpressionData::AppendJson(std::string& out) const {
+    // Absent values are null; so are revenues that are not finite (JSON has no NaN or infinity).
+    sdk::JsonWriter j(out);
+    j.BeginObject();
+    j.Field("auctionId", auctionId);
+    j.Field("adUnit", adUnit);
+    j.Field("country", country);
+    j.Field("ab", ab);
+    j.Field("segmentName", segmentName);
+    j.Field("placement", placement);
+    j.Field("adNetwork", adNetwork);
+    j.Field("instanceName", instanceName);
+    j.Field("instanceId", instanceId);
+    j.Field("revenue", revenue);
+    j.Field("precision", precision);
+    j.Field("lifetimeRevenue", lifetimeRevenue);
+    j.Field("encryptedCPM", encryptedCPM);
+    j.Field("conversionValue", conversionValue);
+    j.EndObject();
 }
 
 }  // namespace DeraZezuDOR

@@ -15,6 +15,8 @@ struct ImpressionData : sdk::ImpressionData {
     }
     // Throws on text that is not UTF-8 (the caller's fan-out rule decides what that means).
     std::string ToJson() const;
+    // The same text appended to out (a kept string: once it has room, nothing is allocated).
+    void AppendJson(std::string& out) const;
 };
 
 }  // namespace DeraZezuDOR

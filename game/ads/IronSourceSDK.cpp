@@ -19,7 +19,17 @@ IronSourceSDK& IronSourceSDK::GetInstance() {
 
 IronSourceSDK::IronSourceSDK() : IronSourceSDK(sdk::AdNetwork::Instance()) {}
 
-IronSourceSDK::IronSourceSDK(sdk::AdNetwork& network) : network_(network) {}
+namespace {
+// Room for the texts of an impression's record and for its report (about 330 bytes).
+constexpr std::size_t kImpressionTextRoom = 32;
+constexpr std::size_t kImpressionJsonRoom = 1024;
+}  // namespace
+
+IronSourceSDK::IronSourceSDK(sdk::AdNetwork& network)
+    : selfImpressionData(std::make_unique<ImpressionData>()), network_(network) {
+    selfImpressionData->MakeRoom(kImpressionTextRoom);
+    impressionJson_.reserve(kImpressionJsonRoom);
+}
 
 void IronSourceSDK::Init() {
     if (initialised_) return;
@@ -153,7 +163,9 @@ void IronSourceSDK::OnImpressionSuccess(const sdk::ImpressionData& impression) {
     if (!selfImpressionData) selfImpressionData = std::make_unique<ImpressionData>();
     selfImpressionData->CopyFrom(impression);
     try {
-        MorvoEventCall::Instance().LogAdsEvent(selfImpressionData->ToJson());
+        impressionJson_.clear();
+        selfImpressionData->AppendJson(impressionJson_);
+        MorvoEventCall::Instance().LogAdsEvent(impressionJson_);
     } catch (...) {
         // A report that cannot be written is lost; the revenue still counts.
     }

@@ -93,6 +93,7 @@ private:
 
     sdk::AdNetwork& network_;
     bool initialised_ = false;
+    std::string impressionJson_;  // kept for its room: a report costs no allocation
 };
 
 }  // namespace DeraZezuDOR

@@ -160,14 +160,14 @@ void HTTPClient::LoginPost(std::string data, Callback callback, bool needEncry) 
     PostRequest(std::move(url), std::move(data), needEncry, std::move(callback));
 }
 
-void HTTPClient::EventPost(std::string jsonString) {
+void HTTPClient::EventPost(std::string_view jsonString) {
     if (!Sendable(Settings().eventHost, EventUrl())) return;
     if (events_.size() >= kMaxWaitingEvents + (eventUnderWay_ ? 1 : 0)) {
         // The front one is under way; drop the oldest of those still waiting.
         events_.erase(events_.begin() + (eventUnderWay_ ? 1 : 0));
         ++eventsDropped_;
     }
-    events_.push_back(std::move(jsonString));
+    events_.emplace_back(jsonString);
     if (!eventUnderWay_) SendNextEvent();
 }
 

@@ -63,7 +63,8 @@ public:
     HTTPClient(const HTTPClient& other);
 
     void LoginPost(std::string data, Callback callback, bool needEncry);
-    void EventPost(std::string jsonString);
+    // The record is copied only when it is to be sent: without an event host it costs nothing.
+    void EventPost(std::string_view jsonString);
     void Post(std::string url, std::string jsonString, bool needEncry, Callback callback);
     void PostRequest(std::string url, std::string jsonString, bool needEncry, Callback callback);
 

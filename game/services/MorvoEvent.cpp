@@ -1,9 +1,8 @@
 #include "game/services/MorvoEvent.h"
 
-#include <nlohmann/json.hpp>
-
 #include "game/services/PhoneInfo.h"
 #include "game/services/SDKConfig.h"
+#include "sdk/analytics/JsonWriter.h"
 
 namespace DeraZezuDOR {
 
@@ -23,31 +22,38 @@ MorvoEvent MorvoEvent::ForThisDevice() {
 }
 
 std::string MorvoEvent::ToJson() const {
-    nlohmann::ordered_json j;
-    j["uid"] = uid;
-    j["uname"] = uname;
-    j["email"] = email;
-    j["fb_id"] = fb_id;
-    j["device_id"] = device_id;
-    j["android_id"] = android_id;
-    j["device_type"] = device_type;
-    j["platform"] = platform;
-    j["os_version"] = os_version;
-    j["app_version"] = app_version;
-    j["app_name"] = app_name;
-    j["game_id"] = game_id;
-    j["store_id"] = store_id;
-    j["country"] = country;
-    j["language"] = language;
-    j["user_create_ts"] = user_create_ts;
-    j["last_login_ts"] = last_login_ts;
-    j["ip"] = ip;
-    j["network"] = network;
-    j["event_type"] = event_type;
-    j["timestamp"] = timestamp;
-    j["conversion"] = conversion;
-    j["ads_data"] = ads_data ? nlohmann::ordered_json(*ads_data) : nlohmann::ordered_json(nullptr);
-    return j.dump();
+    std::string out;
+    AppendJson(out);
+    return out;
+}
+
+void MorvoEvent::AppendJson(std::string& out) const {
+    sdk::JsonWriter j(out);
+    j.BeginObject();
+    j.Field("uid", uid);
+    j.Field("uname", uname);
+    j.Field("email", email);
+    j.Field("fb_id", fb_id);
+    j.Field("device_id", device_id);
+    j.Field("android_id", android_id);
+    j.Field("device_type", device_type);
+    j.Field("platform", platform);
+    j.Field("os_version", os_version);
+    j.Field("app_version", app_version);
+    j.Field("app_name", app_name);
+    j.Field("game_id", game_id);
+    j.Field("store_id", store_id);
+    j.Field("country", country);
+    j.Field("language", language);
+    j.Field("user_create_ts", user_create_ts);
+    j.Field("last_login_ts", last_login_ts);
+    j.Field("ip", ip);
+    j.Field("network", network);
+    j.Field("event_type", event_type);
+    j.Field("timestamp", timestamp);
+    j.Field("conversion", conversion);
+    j.Field("ads_data", ads_data);
+    j.EndObject();
 }
 
 }  // namespace DeraZezuDOR

@@ -40,6 +40,8 @@ struct MorvoEvent {
     static MorvoEvent ForThisDevice();
     // Throws nlohmann::json::exception on text that is not UTF-8.
     std::string ToJson() const;
+    // The same text appended to out (a kept string: once it has room, nothing is allocated).
+    void AppendJson(std::string& out) const;
 };
 
 }  // namespace DeraZezuDOR

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/services/MorvoEvent.h"
@@ -41,6 +42,11 @@ public:
     const std::string& DeviceId() const { return morvoEvent.device_id; }
 
     MorvoEvent morvoEvent;
+
+private:
+    // Kept for their room: the record's text, and the ad data's text while an event has none.
+    std::string record_;
+    std::string spareAdsData_;
 };
 
 }  // namespace DeraZezuDOR
