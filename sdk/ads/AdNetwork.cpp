@@ -8,6 +8,10 @@ namespace sdk {
 
 namespace {
 
+// Impressions waiting at once, before more slots are made; and the room of each slot's texts.
+constexpr int kImpressionSlots = 4;
+constexpr std::size_t kImpressionTextRoom = 32;
+
 std::unique_ptr<AdPresenter> DefaultPresenter(engine::Runtime& runtime, const AdNetworkSettings& settings) {
     if (runtime.GetPlatform().IsHeadless()) return std::make_unique<ScriptedAdPresenter>();
     return std::make_unique<OverlayAdPresenter>(runtime.GetWorld(), settings.rewardedVideoSeconds,
@@ -27,6 +31,8 @@ AdNetwork::AdNetwork(engine::Runtime& runtime, std::unique_ptr<AdPresenter> pres
       presenter_(presenter ? std::move(presenter) : DefaultPresenter(runtime, AdNetworkSettings{})) {
     queue_.reserve(16);
     delivering_.reserve(16);
+    for (int i = 0; i < kImpressionSlots; ++i) TakeImpressionSlot();
+    for (int i = kImpressionSlots - 1; i >= 0; --i) freeImpressionSlots_.push_back(i);
     runtime.AddFramePoll([this] { Poll(); });
 }
 
@@ -227,7 +233,8 @@ void AdNetwork::UseScriptedPresenter() {
 
 void AdNetwork::InjectImpression(const ImpressionData& impression) {
     Notice n{Kind::Impression};
-    n.impression = impression;
+    n.impression = TakeImpressionSlot();
+    impressionSlots_[n.impression] = impression;
     Queue(std::move(n));
 }
 
@@ -292,10 +299,23 @@ void AdNetwork::AdvanceLoads(double now) {
     }
 }
 
+int AdNetwork::TakeImpressionSlot() {
+    if (!freeImpressionSlots_.empty()) {
+        const int slot = freeImpressionSlots_.back();
+        freeImpressionSlots_.pop_back();
+        return slot;
+    }
+    impressionSlots_.emplace_back().MakeRoom(kImpressionTextRoom);
+    freeImpressionSlots_.reserve(impressionSlots_.size());
+    return static_cast<int>(impressionSlots_.size()) - 1;
+}
+
 void AdNetwork::QueueImpression(const char* adUnit) {
     ++impressions_;
     Notice n{Kind::Impression};
-    ImpressionData& d = n.impression;
+    n.impression = TakeImpressionSlot();
+    // Every field is set: what the slot held before is all replaced.
+    ImpressionData& d = impressionSlots_[n.impression];
     char auction[32];
     std::snprintf(auction, sizeof auction, "sim-%08lld", static_cast<long long>(impressions_));
     d.auctionId = auction;
@@ -303,7 +323,8 @@ void AdNetwork::QueueImpression(const char* adUnit) {
     d.country = "US";
     d.ab = "A";
     d.segmentName = "";
-    d.placement = adUnit == std::string(kAdUnitRewardedVideo) ? kRewardedPlacement : "DefaultInterstitial";
+    d.placement =
+        std::string_view(adUnit) == kAdUnitRewardedVideo ? kRewardedPlacement : "DefaultInterstitial";
     d.adNetwork = "simulated";
     d.instanceName = "Bidding";
     d.instanceId = "0";
@@ -322,7 +343,10 @@ void AdNetwork::Poll() {
     presenter_->Advance(now);
     if (queue_.empty()) return;
     delivering_.swap(queue_);
-    for (const Notice& n : delivering_) Deliver(n);
+    for (const Notice& n : delivering_) {
+        Deliver(n);
+        if (n.impression >= 0) freeImpressionSlots_.push_back(n.impression);
+    }
     delivering_.clear();
 }
 
@@ -390,7 +414,7 @@ void AdNetwork::Deliver(const Notice& n) {
             events.onInterstitialAdShowFailedEvent.Invoke(n.error);
             break;
         case Kind::Impression:
-            events.onImpressionSuccessEvent.Invoke(n.impression);
+            events.onImpressionSuccessEvent.Invoke(impressionSlots_[n.impression]);
             break;
     }
 }

@@ -8,6 +8,7 @@
 // interstitial loads only when asked. One instance per runtime: AdNetwork::Instance().
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -149,7 +150,7 @@ private:
         bool flag = false;
         std::string text;
         AdError error;
-        ImpressionData impression;
+        int impression = -1;  // the slot holding an impression's record
     };
     struct DemandOnly {
         State state = State::Idle;
@@ -165,6 +166,7 @@ private:
     void SetRewardedReady(bool ready);
     void AdvanceLoads(double now);
     void QueueImpression(const char* adUnit);
+    int TakeImpressionSlot();
     void Deliver(const Notice& notice);
 
     engine::FrameClock& clock_;
@@ -187,6 +189,12 @@ private:
 
     std::int64_t impressions_ = 0;
     double lifetimeRevenue_ = 0;
+
+    // Impression records waiting in the queue live in slots that are reused, made with room for
+    // the network's texts, so an impression allocates nothing. A deque keeps a record in place
+    // while it is delivered, should a listener queue another one.
+    std::deque<ImpressionData> impressionSlots_;
+    std::vector<int> freeImpressionSlots_;
 
     std::vector<Notice> queue_;
     std::vector<Notice> delivering_;

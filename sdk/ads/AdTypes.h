@@ -1,7 +1,9 @@
 #pragma once
 // Values the simulated advertising network hands to its listeners.
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +40,25 @@ struct ImpressionData {
     std::optional<double> lifetimeRevenue;
     std::optional<std::string> encryptedCPM;
     std::optional<int> conversionValue;
+
+    // Gives every text room for `room` characters (an absent one becomes empty), so that records
+    // copied in later, with every text present and none longer, allocate nothing.
+    void MakeRoom(std::size_t room) {
+        for (std::optional<std::string>* text :
+             {&auctionId, &adUnit, &country, &ab, &segmentName, &placement, &adNetwork, &instanceName,
+              &instanceId, &precision, &encryptedCPM}) {
+            if (!*text) text->emplace();
+            (*text)->reserve(room);
+        }
+    }
 };
 
 // A list of listeners, called in the order they were added.
 template <class... Args>
 class AdEvent {
 public:
-    using Listener = std::function<void(Args...)>;
+    // Listeners take the values by reference: a notice is not copied for each of them.
+    using Listener = std::function<void(const Args&...)>;
     void operator+=(Listener listener) { listeners_.push_back(std::move(listener)); }
     std::size_t ListenerCount() const { return listeners_.size(); }
     void Invoke(const Args&... args) const {

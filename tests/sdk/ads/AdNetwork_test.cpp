@@ -249,6 +249,53 @@ TEST_F(AdNetworkFixture, ImpressionsWithoutARevenueSetting) {
     EXPECT_FALSE(impressions[0].revenue.has_value());
 }
 
+// Impression records wait in reused slots: each arrives as it was made, however many wait at
+// once, whatever a slot held before, and while a listener queues another one.
+TEST_F(AdNetworkFixture, EveryImpressionArrivesAsItWasMade) {
+    AdNetworkSettings s;
+    s.interstitialLoadSeconds = 0;
+    network.Configure(s);
+    Start();
+    network.loadInterstitial();
+    runtime.Step();
+    network.showInterstitial();  // a full record from the network itself
+    runtime.Step();
+    ASSERT_EQ(impressions.size(), 1u);
+    ASSERT_EQ(impressions[0].placement, "DefaultInterstitial");
+
+    // A listener that queues one more on the first record and reads the record after that.
+    std::vector<std::string> readAfterQueueing;
+    network.events.onImpressionSuccessEvent += [&](const ImpressionData& d) {
+        if (d.auctionId == "injected-0") {
+            ImpressionData nested;
+            nested.auctionId = "nested";
+            network.InjectImpression(nested);
+        }
+        readAfterQueueing.push_back(d.auctionId.value_or("?"));
+    };
+    for (int i = 0; i < 6; ++i) {
+        ImpressionData d;
+        d.auctionId = "injected-" + std::to_string(i);
+        d.revenue = i;
+        network.InjectImpression(d);
+    }
+    runtime.Step();
+    ASSERT_EQ(impressions.size(), 7u);
+    for (int i = 0; i < 6; ++i) {
+        const ImpressionData& d = impressions[1 + i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.auctionId, "injected-" + std::to_string(i));
+        EXPECT_EQ(d.revenue, i);
+        EXPECT_FALSE(d.placement || d.country || d.lifetimeRevenue || d.conversionValue)
+            << "nothing of a record that waited in the same slot before";
+    }
+    runtime.Step();
+    ASSERT_EQ(impressions.size(), 8u);
+    EXPECT_EQ(impressions[7].auctionId, "nested");
+    EXPECT_EQ(readAfterQueueing.front(), "injected-0");
+    EXPECT_EQ(readAfterQueueing.back(), "nested");
+}
+
 TEST_F(AdNetworkFixture, FillOffTakesAwayWhatIsReadyAndFillOnBringsItBack) {
     AdNetworkSettings s;
     s.rewardedLoadSeconds = 0.5f;
