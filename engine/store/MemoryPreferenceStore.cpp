@@ -32,6 +32,19 @@ std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_v
     return v ? *v : std::string(defaultValue);
 }
 
+void MemoryPreferenceStore::SetString(std::string_view key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), std::string(value));
+        return;
+    }
+    // A text written over a text reuses its room.
+    if (std::string* text = std::get_if<std::string>(&it->second))
+        text->assign(value);
+    else
+        it->second = std::string(value);
+}
+
 void MemoryPreferenceStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);

@@ -152,6 +152,12 @@ std::vector<TypeCase> TypeCases() {
              s.SetString("k", "five");
          },
          PrefType::String, -7, -7.5f, "five"},
+        {"short text over a long one",
+         [](PreferenceStore& s) {
+             s.SetString("k", kLong);
+             s.SetString("k", "short");
+         },
+         PrefType::String, -7, -7.5f, "short"},
         {"text then float",
          [](PreferenceStore& s) {
              s.SetString("k", "x");
