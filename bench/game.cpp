@@ -13,6 +13,7 @@
 #include "app/scenario/Script.h"
 #include "bench/AllocationCounter.h"
 #include "engine/store/SqlitePreferenceStore.h"
+#include "game/ads/GameAutoAdsManager.h"
 #include "game/board/GameModelManager.h"
 #include "game/play/RobotFingerManager.h"
 
@@ -56,6 +57,9 @@ void RunGame(benchmark::State& state, bool robotFinger) {
     runtime.StepFrames(600);  // warm: pools of pipes, coins and pop-ups grow to their steady size
     if (robotFinger) game::RobotFingerManager::Instance().RobotStart(1e9f);
     runtime.StepFrames(600);
+    // And past the first interstitial: its revenue is the store's first value under its key, a
+    // one-off of the game's life. The measured frames see the next ones, every five minutes.
+    runtime.StepFrames((game::GameAutoAdsManager::Time_InterstitialAd + 30) * 60);
     long frames = 0;
     long before = bench::AllocationCount();
     for (auto _ : state) {
