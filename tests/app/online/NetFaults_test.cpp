@@ -121,5 +121,22 @@ TEST(NetFaultsTest, A429KeepsEveryRequestBackUntilItsRetryAfter) {
     EXPECT_TRUE(r.recovered) << r.missing;
 }
 
+// A 429 asking for two hours during play (the login's own wait is the boot scene's test): the
+// game asks again a minute later, and every kind of request is answered again a minute after the
+// fault, not two hours.
+TEST(NetFaultsTest, A429AskingForHoursHoldsTheGameAMinute) {
+    FaultRunDesc desc = Short(Fault::TooManyRequests);
+    desc.bootFaultSeconds = 0;
+    desc.faultSeconds = 3;
+    desc.retryAfterSeconds = 7200;
+    desc.recoverLimitSeconds = 90;
+    const FaultRunResult r = RunFault(desc);
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.recovered) << r.missing;
+    EXPECT_GE(r.recoverSeconds, 57.0) << "the wait is kept up to its bound";
+    EXPECT_LE(r.recoverSeconds, 62.0);
+}
+
 }  // namespace
 }  // namespace netfault
