@@ -15,6 +15,7 @@ constexpr std::size_t kInitialSlots = 256;
 
 TweenSystem::TweenSystem(World& world) : world_(world) {
     slots_.reserve(kInitialSlots);
+    completions_.reserve(kInitialSlots);
     free_.reserve(kInitialSlots);
     running_.reserve(kInitialSlots);
     // Pointers to freed objects must not outlive them.
@@ -53,10 +54,11 @@ TweenHandle TweenSystem::Start(Kind kind, SceneObject* object, Vector3 to, const
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        completions_.emplace_back();
     }
     Slot& s = slots_[index];
     s.object = object;
-    s.onComplete = std::move(onComplete);
+    completions_[index] = std::move(onComplete);
     s.to = to;
     s.duration = desc.duration > 0 ? desc.duration : 0;
     s.delay = desc.delay > 0 ? desc.delay : 0;
@@ -83,7 +85,7 @@ void TweenSystem::Free(std::uint32_t index) {
     Slot& s = slots_[index];
     s.active = false;
     s.object = nullptr;
-    s.onComplete = nullptr;
+    completions_[index] = nullptr;
     ++s.generation;
     free_.push_back(index);
     runningHasStale_ = true;
@@ -181,7 +183,7 @@ void TweenSystem::Advance(float deltaTime) {
         Apply(s, s.to);
         // Free before the completion runs: it may start a tween that reuses this slot, and the
         // slot vector may grow, so `s` must not be touched afterwards.
-        Callback completion = std::move(s.onComplete);
+        Callback completion = std::move(completions_[h.index]);
         Free(h.index);
         if (completion) completion();
     }

@@ -80,9 +80,10 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Move, LocalMove, LocalZ, Scale };
+    // What the walk reads every frame; completions are kept apart (completions_, same index), so
+    // the walk goes through less memory.
     struct Slot {
         SceneObject* object = nullptr;
-        Callback onComplete;
         Vector3 from{}, to{};
         float duration = 0, delay = 0, elapsed = 0;
         std::uint32_t generation = 1;
@@ -101,6 +102,7 @@ private:
     World& world_;
     World::ListenerToken objectGone_;
     std::vector<Slot> slots_;
+    std::vector<Callback> completions_;  // per slot
     std::vector<std::uint32_t> free_;
     std::vector<TweenHandle> running_;  // creation order; stale entries are dropped after each advance
     bool runningHasStale_ = false;      // a tween was freed since stale entries were last dropped
