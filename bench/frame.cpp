@@ -160,8 +160,12 @@ void BM_FrameWithIdleComponents(benchmark::State& state) {
             scene.world.Create("idle", root)->AddComponent<Idle>()->value = i;
     }
     scene.runtime.StepFrames(10);
+    long before = bench::AllocationCount();
     for (auto _ : state) scene.runtime.Step();
+    const long allocations = bench::AllocationCount() - before;
     state.counters["idle_components"] = idle;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameWithIdleComponents)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
