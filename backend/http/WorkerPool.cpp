@@ -27,8 +27,9 @@ void WorkerPool::Post(std::function<void()> task) {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(task));
         queued_.fetch_add(1, std::memory_order_release);
-        // A watching worker takes it without being woken.
-        wake = sleeping_ > 0 && watching_ == 0;
+        // Each watching worker takes one task without being woken; a sleeper is woken for what
+        // they cannot take, so a burst wakes as many workers as it needs.
+        wake = sleeping_ > 0 && queue_.size() > static_cast<size_t>(watching_);
     }
     if (wake) wake_.notify_one();
 }
