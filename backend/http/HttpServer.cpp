@@ -1,5 +1,7 @@
 #include "backend/http/HttpServer.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -107,6 +109,20 @@ std::string AnswerHead(const ApiResponse& answer, bool close) {
     if (close) head += "Connection: close\r\n";
     head += "\r\n";
     return head;
+}
+
+// Makes the process's descriptor table large enough for `count` descriptors now, while the server
+// starts. The kernel grows the table by doubling as descriptors are opened, and in a process with
+// several threads each growth waits for every processor to pass a quiet point (milliseconds on a
+// busy machine), during which no descriptor is opened: a burst of new connections would meet that
+// wait several times over. `fd` is any open descriptor.
+void ReserveDescriptors(int fd, int count) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    rlim_t highest = std::min<rlim_t>(files.rlim_cur, static_cast<rlim_t>(count)) - 1;
+    if (highest < 64) return;
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(highest));
+    if (copy >= 0) ::close(copy);
 }
 
 ApiResponse Refusal(const std::string& message) {
@@ -841,6 +857,7 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, std::s
         s.acceptor->listen(4096);
         s.acceptor->non_blocking(true);
         s.port = s.acceptor->local_endpoint().port();
+        ReserveDescriptors(s.acceptor->native_handle(), s.options.limits.maxConnections + 256);
     } catch (const std::exception&) {
         return fail("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port));
     }
