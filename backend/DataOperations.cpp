@@ -32,7 +32,8 @@ std::optional<std::set<std::string>> StringSet(RequestFields& f, const char* fie
 
 ojson DataOperations::TitleDataOf(const std::set<std::string>* keys) {
     ojson data = ojson::object();
-    for (const auto& [key, value] : context_.titleData.Read()) {
+    std::shared_ptr<const TitleDataFile::Data> all = context_.titleData.Read();
+    for (const auto& [key, value] : *all) {
         if (!keys || keys->count(key)) data[key] = value;
     }
     return data;

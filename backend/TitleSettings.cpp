@@ -135,24 +135,38 @@ TitleSettings LoadTitleSettings(const std::string& dir) {
     return settings;
 }
 
-std::map<std::string, std::string> TitleDataFile::Read() {
-    std::lock_guard<std::mutex> lock(mutex_);
+namespace {
+
+// Modification time and size in one number; 0 when the file is missing.
+int64_t StampOf(const std::string& path) {
     struct stat info {};
-    int64_t stamp = 0;
-    if (stat(path_.c_str(), &info) == 0) {
-        stamp = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec + info.st_size;
+    if (stat(path.c_str(), &info) != 0) return 0;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec + info.st_size;
+}
+
+}  // namespace
+
+std::shared_ptr<const TitleDataFile::Data> TitleDataFile::Read() {
+    int64_t stamp = StampOf(path_);
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex_);
+        if (stamp == stamp_) return data_;
     }
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    // Another thread may have read the file meanwhile, or it changed again.
+    stamp = StampOf(path_);
     if (stamp == stamp_) return data_;
-    stamp_ = stamp;
-    data_.clear();
+    auto data = std::make_shared<Data>();
     std::string text;
     if (stamp != 0 && ReadFile(path_, &text)) {
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_object()) {
             for (auto& [key, value] : j.items())
-                data_[key] = value.is_string() ? value.get<std::string>() : value.dump();
+                (*data)[key] = value.is_string() ? value.get<std::string>() : value.dump();
         }
     }
+    stamp_ = stamp;
+    data_ = std::move(data);
     return data_;
 }
 

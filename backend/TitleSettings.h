@@ -7,8 +7,10 @@
 //   events/, logins/ the maker's event and login records, a file a day (MakerApi).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "backend/LoginCipher.h"
@@ -61,17 +63,20 @@ struct TitleSettings {
 // std::runtime_error on a file that is not valid JSON or has values of the wrong kind.
 TitleSettings LoadTitleSettings(const std::string& dir);
 
-// The title data file, read again whenever its modification time changes.
+// The title data file, read again whenever its modification time or size changes. Every call looks
+// at the file; callers share one parsed copy, and many threads read it at once without waiting on
+// each other (only a change of the file takes the lock for long).
 class TitleDataFile {
 public:
+    using Data = std::map<std::string, std::string>;
     explicit TitleDataFile(std::string path) : path_(std::move(path)) {}
-    std::map<std::string, std::string> Read();
+    std::shared_ptr<const Data> Read();
 
 private:
     std::string path_;
-    std::mutex mutex_;
-    int64_t stamp_ = -1;
-    std::map<std::string, std::string> data_;
+    std::shared_mutex mutex_;
+    int64_t stamp_ = -1;                                                 // under mutex_
+    std::shared_ptr<const Data> data_ = std::make_shared<const Data>();  // under mutex_
 };
 
 // Appends one line per event; each line is written with a single write so that several server
