@@ -84,9 +84,14 @@ ojson Row(const BoardEntry& e, const ProfileView& view, const std::string& title
 }
 
 ojson Board(const std::vector<BoardEntry>& entries, const ProfileView& view, const std::string& titleId) {
-    ojson rows = ojson::array();
+    // The rows go in last: growing an object copies the members already in it.
+    ojson board = ojson::object();
+    board["Leaderboard"] = ojson::array();
+    board["Version"] = 0;
+    ojson& rows = board["Leaderboard"];
+    rows.get_ref<ojson::array_t&>().reserve(entries.size());
     for (const BoardEntry& e : entries) rows.push_back(Row(e, view, titleId));
-    return ojson{{"Leaderboard", std::move(rows)}, {"Version", 0}};
+    return board;
 }
 
 }  // namespace
