@@ -28,6 +28,21 @@ inline std::string PlayerOfKey(const std::string& key) {
     return key.size() > 24 ? key.substr(24) : std::string();
 }
 
+// The value at the head of an entry key of `size` bytes; 0 for a key too short to hold one.
+inline int32_t ValueOfKeyText(const char* key, size_t size) {
+    if (!key || size < 8) return 0;
+    uint32_t descending = 0;
+    for (int i = 0; i < 8; ++i) {
+        char c = key[i];
+        uint32_t digit = c >= '0' && c <= '9'   ? static_cast<uint32_t>(c - '0')
+                         : c >= 'A' && c <= 'F' ? static_cast<uint32_t>(c - 'A' + 10)
+                         : c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
+                                                : 0;
+        descending = descending << 4 | digit;
+    }
+    return ValueOfDescending(descending);
+}
+
 inline int32_t ValueOfKey(const std::string& key) {
     return ValueOfDescending(static_cast<uint32_t>(std::stoul(key.substr(0, 8), nullptr, 16)));
 }

@@ -87,6 +87,9 @@ public:
         }
     }
     int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+    // The column's text as SQLite holds it (valid until the next step); Bytes after Raw.
+    const char* Raw(int column) { return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)); }
+    int Bytes(int column) { return sqlite3_column_bytes(stmt_, column); }
     std::string Text(int column) {
         const unsigned char* text = sqlite3_column_text(stmt_, column);
         return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column))
@@ -422,17 +425,16 @@ public:
         // Walk outwards from the player's key along the board index: no offsets, however deep.
         {
             Statement s = c->Prepare(
-                "SELECT s.player_id, s.value, a.display_name, a.avatar_url, a.created, a.last_login FROM "
-                "stat s "
-                "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key < ? "
+                "SELECT s.player_id, s.sort_key, a.display_name, a.avatar_url, a.created, a.last_login "
+                "FROM stat s LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key < ? "
                 "ORDER BY s.sort_key DESC LIMIT ?");
             s.Bind(1, board).Bind(2, key).Bind(3, above);
             ReadRows(s, position - 1, -1, &window.entries);
             std::reverse(window.entries.begin(), window.entries.end());
         }
         Statement s = c->Prepare(
-            "SELECT s.player_id, s.value, a.display_name, a.avatar_url, a.created, a.last_login FROM stat s "
-            "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
+            "SELECT s.player_id, s.sort_key, a.display_name, a.avatar_url, a.created, a.last_login "
+            "FROM stat s LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
             "ORDER BY s.sort_key LIMIT ?");
         s.Bind(1, board).Bind(2, key).Bind(3, count - static_cast<int64_t>(window.entries.size()));
         ReadRows(s, position, +1, &window.entries);
@@ -466,8 +468,8 @@ public:
             if (!found) return out;  // past the end of the board
         }
         Statement s = c->Prepare(
-            "SELECT s.player_id, s.value, a.display_name, a.avatar_url, a.created, a.last_login FROM stat s "
-            "LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
+            "SELECT s.player_id, s.sort_key, a.display_name, a.avatar_url, a.created, a.last_login "
+            "FROM stat s LEFT JOIN account a ON a.id = s.player_id WHERE s.name = ? AND s.sort_key >= ? "
             "ORDER BY s.sort_key LIMIT ? OFFSET ?");
         s.Bind(1, board).Bind(2, Hex8(static_cast<uint32_t>(parent << 4))).Bind(3, count).Bind(4, remaining);
         ReadRows(s, start, +1, &out);
@@ -749,11 +751,14 @@ private:
         return a;
     }
 
+    // The rows of a board walk: player id, sort key, then the account's columns. The value is read
+    // from the sort key, so the walk stays inside the board index and never visits the stat rows.
     static void ReadRows(Statement& s, int64_t position, int step, std::vector<BoardEntry>* out) {
         while (s.Step()) {
             BoardEntry e;
             e.playerId = s.Text(0);
-            e.value = static_cast<int32_t>(s.Int(1));
+            const char* key = s.Raw(1);
+            e.value = ValueOfKeyText(key, static_cast<size_t>(s.Bytes(1)));
             e.position = static_cast<int32_t>(position);
             position += step;
             e.displayName = s.Text(2);
