@@ -38,6 +38,9 @@ struct LoadResult {
     double seconds = 0;
     // Per connection: milliseconds from the start of its connect to its first answer; -1 if none.
     std::vector<double> firstAnswerMs;
+    // Per connection: milliseconds from the start of its connect until it was established, and
+    // from then until its first request was sent whole; -1 if never.
+    std::vector<double> connectedMs, firstSentMs;
     std::vector<uint64_t> answersPerConnection;
     double Rate() const { return seconds > 0 ? static_cast<double>(answers) / seconds : 0; }
 };
@@ -50,7 +53,7 @@ struct LoadConnection {
     size_t sent = 0;
     std::string in;
     LoadClock::time_point connectStart;
-    double firstAnswerMs = -1;
+    double firstAnswerMs = -1, connectedMs = -1, firstSentMs = -1;
     uint64_t answers = 0;
     bool dead = false;
 };
@@ -165,10 +168,16 @@ inline LoadResult RunLoad(int port, int connections, const std::string& request,
                         continue;
                     }
                     c.connected = true;
+                    c.connectedMs =
+                        std::chrono::duration<double, std::milli>(LoadClock::now() - c.connectStart).count();
                 }
                 if (c.connected && c.sent < request.size()) {
                     send(c);
                     if (!c.dead && c.sent == request.size()) {
+                        if (c.firstSentMs < 0)
+                            c.firstSentMs =
+                                std::chrono::duration<double, std::milli>(LoadClock::now() - c.connectStart)
+                                    .count();
                         epoll_event e{};
                         e.events = EPOLLIN;
                         e.data.ptr = &c;
@@ -230,6 +239,8 @@ inline LoadResult RunLoad(int port, int connections, const std::string& request,
     result.failures = failures.load();
     for (auto& c : all) {
         result.firstAnswerMs.push_back(c.firstAnswerMs);
+        result.connectedMs.push_back(c.connectedMs);
+        result.firstSentMs.push_back(c.firstSentMs);
         result.answersPerConnection.push_back(c.answers);
         if (c.fd >= 0) close(c.fd);
     }

@@ -92,6 +92,13 @@ void Connections1000(benchmark::State& state, const std::string& kind, bool fixe
         state.counters["first_p50_ms"] = first.empty() ? -1 : first[first.size() / 2];
         state.counters["first_p90_ms"] = first.empty() ? -1 : first[first.size() * 9 / 10];
         state.counters["first_p99_ms"] = first.empty() ? -1 : first[first.size() * 99 / 100];
+        // Where the slowest first answers waited: for the connect, or for the request to go out.
+        auto slowest = [](std::vector<double> ms) {
+            std::sort(ms.begin(), ms.end());
+            return ms.empty() ? -1 : ms.back();
+        };
+        state.counters["connected_max_ms"] = slowest(r.connectedMs);
+        state.counters["sent_max_ms"] = slowest(r.firstSentMs);
         state.counters["rps"] = r.Rate();
         state.counters["failures"] = static_cast<double>(r.failures);
     }
