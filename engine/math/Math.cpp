@@ -15,11 +15,6 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, {0, 1, 0}) * AngleAxis(xDeg, {1, 0, 0}) * AngleAxis(zDeg, {0, 0, 1});
 }
 
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
 Vector3 Quaternion::operator*(Vector3 v) const {
     Vector3 q{x, y, z};
     Vector3 t = Cross(q, v) * 2.0f;
@@ -48,26 +43,6 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     Quaternion d = a.Inverse() * b;
     float v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     return 2.0f * std::atan2(v, std::fabs(d.w)) * kRad2Deg;
-}
-
-Matrix4 Matrix4::TRS(Vector3 t, const Quaternion& r, Vector3 s) {
-    Matrix4 out;
-    float xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
-    float xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
-    float wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
-    out.At(0, 0) = (1 - 2 * (yy + zz)) * s.x;
-    out.At(1, 0) = (2 * (xy + wz)) * s.x;
-    out.At(2, 0) = (2 * (xz - wy)) * s.x;
-    out.At(0, 1) = (2 * (xy - wz)) * s.y;
-    out.At(1, 1) = (1 - 2 * (xx + zz)) * s.y;
-    out.At(2, 1) = (2 * (yz + wx)) * s.y;
-    out.At(0, 2) = (2 * (xz + wy)) * s.z;
-    out.At(1, 2) = (2 * (yz - wx)) * s.z;
-    out.At(2, 2) = (1 - 2 * (xx + yy)) * s.z;
-    out.At(0, 3) = t.x;
-    out.At(1, 3) = t.y;
-    out.At(2, 3) = t.z;
-    return out;
 }
 
 // Left-handed view space (camera looks down +z), clip depth -1..1 as OpenGL expects.
@@ -111,19 +86,6 @@ Matrix4 Matrix4::LookAt(Vector3 eye, Vector3 target, Vector3 up) {
     out.At(2, 1) = f.y;
     out.At(2, 2) = f.z;
     out.At(2, 3) = -Dot(f, eye);
-    return out;
-}
-
-Matrix4 Matrix4::operator*(const Matrix4& o) const {
-    // Each column of the product is this matrix's columns weighted by the other's column: four
-    // rows at a time, which the compiler turns into vector operations. The sums run in the same
-    // order as the textbook loop.
-    Matrix4 out;
-    for (int c = 0; c < 4; ++c) {
-        const float* w = &o.m[c * 4];
-        for (int r = 0; r < 4; ++r)
-            out.m[c * 4 + r] = m[r] * w[0] + m[4 + r] * w[1] + m[8 + r] * w[2] + m[12 + r] * w[3];
-    }
     return out;
 }
 

@@ -93,6 +93,13 @@ struct Quaternion {
 
 float Angle(const Quaternion& a, const Quaternion& b);  // degrees between two rotations
 
+// Inline, as is the matrix product and TRS below: every world matrix of a moved object is made of
+// them, and inlined they are computed in registers, straight into the matrix that keeps them.
+inline Quaternion Quaternion::operator*(const Quaternion& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
 struct Matrix4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major: m[col*4+row]
     float& At(int row, int col) { return m[col * 4 + row]; }
@@ -108,5 +115,38 @@ struct Matrix4 {
     Vector3 MultiplyVector(Vector3 v) const;
     Matrix4 Inverse() const;
 };
+
+inline Matrix4 Matrix4::TRS(Vector3 t, const Quaternion& r, Vector3 s) {
+    Matrix4 out;
+    float xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
+    float xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
+    float wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+    out.At(0, 0) = (1 - 2 * (yy + zz)) * s.x;
+    out.At(1, 0) = (2 * (xy + wz)) * s.x;
+    out.At(2, 0) = (2 * (xz - wy)) * s.x;
+    out.At(0, 1) = (2 * (xy - wz)) * s.y;
+    out.At(1, 1) = (1 - 2 * (xx + zz)) * s.y;
+    out.At(2, 1) = (2 * (yz + wx)) * s.y;
+    out.At(0, 2) = (2 * (xz + wy)) * s.z;
+    out.At(1, 2) = (2 * (yz - wx)) * s.z;
+    out.At(2, 2) = (1 - 2 * (xx + yy)) * s.z;
+    out.At(0, 3) = t.x;
+    out.At(1, 3) = t.y;
+    out.At(2, 3) = t.z;
+    return out;
+}
+
+inline Matrix4 Matrix4::operator*(const Matrix4& o) const {
+    // Each column of the product is this matrix's columns weighted by the other's column: four
+    // rows at a time, which the compiler turns into vector operations. The sums run in the same
+    // order as the textbook loop.
+    Matrix4 out;
+    for (int c = 0; c < 4; ++c) {
+        const float* w = &o.m[c * 4];
+        for (int r = 0; r < 4; ++r)
+            out.m[c * 4 + r] = m[r] * w[0] + m[4 + r] * w[1] + m[8 + r] * w[2] + m[12 + r] * w[3];
+    }
+    return out;
+}
 
 }  // namespace engine

@@ -145,32 +145,28 @@ void SceneObject::MarkSubtreeDirty() {
     for (SceneObject* c : children_) c->MarkTransformDirty();
 }
 
-const Matrix4& SceneObject::LocalToWorld() const {
-    if (worldDirty_) {
-        if (!parent_) {
-            localToWorld_ = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-            worldRotation_ = localRotation_;
-            worldScale_ = localScale_;
-        } else if (localRotation_ == Quaternion::Identity() && localScale_ == Vector3{1, 1, 1}) {
-            // Only shifted from its parent, as holders and anchors mostly are: the parent's axes,
-            // and the origin moved along them, by the same sums as the full product.
-            const Matrix4& p = parent_->LocalToWorld();
-            const Vector3 t = localPosition_;
-            localToWorld_ = p;
-            for (int r = 0; r < 4; ++r)
-                localToWorld_.m[12 + r] = p.m[r] * t.x + p.m[4 + r] * t.y + p.m[8 + r] * t.z + p.m[12 + r];
-            worldRotation_ = parent_->worldRotation_;
-            worldScale_ = parent_->worldScale_;
-        } else {
-            localToWorld_ =
-                parent_->LocalToWorld() * Matrix4::TRS(localPosition_, localRotation_, localScale_);
-            worldRotation_ = parent_->worldRotation_ * localRotation_;
-            worldScale_ = Scale(parent_->worldScale_, localScale_);
-        }
-        worldDirty_ = false;
-        inverseDirty_ = true;
+void SceneObject::ComputeWorld() const {
+    if (!parent_) {
+        localToWorld_ = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else if (localRotation_ == Quaternion::Identity() && localScale_ == Vector3{1, 1, 1}) {
+        // Only shifted from its parent, as holders and anchors mostly are: the parent's axes,
+        // and the origin moved along them, by the same sums as the full product.
+        const Matrix4& p = parent_->LocalToWorld();
+        const Vector3 t = localPosition_;
+        localToWorld_ = p;
+        for (int r = 0; r < 4; ++r)
+            localToWorld_.m[12 + r] = p.m[r] * t.x + p.m[4 + r] * t.y + p.m[8 + r] * t.z + p.m[12 + r];
+        worldRotation_ = parent_->worldRotation_;
+        worldScale_ = parent_->worldScale_;
+    } else {
+        localToWorld_ = parent_->LocalToWorld() * Matrix4::TRS(localPosition_, localRotation_, localScale_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Scale(parent_->worldScale_, localScale_);
     }
-    return localToWorld_;
+    worldDirty_ = false;
+    inverseDirty_ = true;
 }
 
 const Matrix4& SceneObject::WorldToLocal() const {
@@ -184,21 +180,6 @@ const Matrix4& SceneObject::WorldToLocal() const {
 
 std::uint64_t SceneObject::TransformVersion() const {
     return transformVersion_;
-}
-
-Vector3 SceneObject::Position() const {
-    const Matrix4& m = LocalToWorld();
-    return {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
-}
-
-Quaternion SceneObject::Rotation() const {
-    LocalToWorld();
-    return worldRotation_;
-}
-
-Vector3 SceneObject::LossyScale() const {
-    LocalToWorld();
-    return worldScale_;
 }
 
 void SceneObject::SetPosition(Vector3 worldPosition) {

@@ -86,13 +86,25 @@ public:
         SetLocalRotation(Quaternion::Euler(degrees.x, degrees.y, degrees.z));
     }
 
-    // World transform
-    Vector3 Position() const;
-    Quaternion Rotation() const;
-    Vector3 LossyScale() const;
+    // World transform. Inline: placing objects reads them many times a frame, mostly kept.
+    Vector3 Position() const {
+        const Matrix4& m = LocalToWorld();
+        return {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
+    }
+    Quaternion Rotation() const {
+        LocalToWorld();
+        return worldRotation_;
+    }
+    Vector3 LossyScale() const {
+        LocalToWorld();
+        return worldScale_;
+    }
     void SetPosition(Vector3 worldPosition);
     void SetRotation(Quaternion worldRotation);
-    const Matrix4& LocalToWorld() const;
+    const Matrix4& LocalToWorld() const {
+        if (worldDirty_) ComputeWorld();
+        return localToWorld_;
+    }
     // The inverse of LocalToWorld(), kept until the placement changes.
     const Matrix4& WorldToLocal() const;
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint3x4(local); }
@@ -151,6 +163,8 @@ private:
         if (!worldDirty_) MarkSubtreeDirty();
     }
     void MarkSubtreeDirty();
+    // Computes the world matrix, rotation and scale from the parent's and the local placement.
+    void ComputeWorld() const;
     void RemoveFromParent();
     // Sets the local placement from a world placement, under the current parent.
     void SetWorldPlacement(Vector3 position, const Quaternion& rotation, Vector3 scale);

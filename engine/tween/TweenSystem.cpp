@@ -158,8 +158,10 @@ void TweenSystem::Advance(float deltaTime) {
     const std::size_t count = running_.size();
     for (std::size_t i = 0; i < count; ++i) {
         TweenHandle h = running_[i];
-        if (!Live(h)) continue;
+        // An entry's slot always exists (slots are never dropped), and its generation moves on
+        // when the tween is freed: a matching generation is a running tween.
         Slot& s = slots_[h.index];
+        if (s.generation != h.generation) continue;
         if (s.object->IsDestroyed()) {
             Free(h.index);
             continue;
@@ -174,10 +176,13 @@ void TweenSystem::Advance(float deltaTime) {
         bool done = moving >= s.duration * (1 - kDueTolerance);
         if (!done) {
             const float eased = Evaluate(s.ease, moving / s.duration);
-            if (s.kind == Kind::LocalZ)  // the one coordinate it moves, as Lerp computes it
-                Apply(s, {0, 0, s.from.z + (s.to.z - s.from.z) * eased});
-            else
+            if (s.kind == Kind::LocalZ) {  // the one coordinate it moves, as Lerp computes it
+                Vector3 p = s.object->LocalPosition();
+                p.z = s.from.z + (s.to.z - s.from.z) * eased;
+                s.object->SetLocalPosition(p);
+            } else {
                 Apply(s, Lerp(s.from, s.to, eased));
+            }
             continue;
         }
         Apply(s, s.to);
