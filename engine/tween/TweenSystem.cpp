@@ -156,11 +156,15 @@ inline void TweenSystem::Apply(Slot& s, Vector3 value) {
 void TweenSystem::Advance(float deltaTime) {
     // Tweens started by completions are appended past `count` and wait for the next frame.
     const std::size_t count = running_.size();
+    // Only a completion can start a tween, and so grow the lists: they are looked up again after
+    // one, and the walk keeps them in registers otherwise.
+    const TweenHandle* running = running_.data();
+    Slot* slots = slots_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        TweenHandle h = running_[i];
+        TweenHandle h = running[i];
         // An entry's slot always exists (slots are never dropped), and its generation moves on
         // when the tween is freed: a matching generation is a running tween.
-        Slot& s = slots_[h.index];
+        Slot& s = slots[h.index];
         if (s.generation != h.generation) continue;
         if (s.object->IsDestroyed()) {
             Free(h.index);
@@ -190,7 +194,11 @@ void TweenSystem::Advance(float deltaTime) {
         // slot vector may grow, so `s` must not be touched afterwards.
         Callback completion = std::move(completions_[h.index]);
         Free(h.index);
-        if (completion) completion();
+        if (completion) {
+            completion();
+            running = running_.data();
+            slots = slots_.data();
+        }
     }
     // Drop stale entries, keeping creation order; the new ones stay at the end. Most frames only
     // move tweens along, and then there is nothing to drop.

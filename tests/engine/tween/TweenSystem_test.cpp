@@ -224,5 +224,28 @@ TEST_F(TweenTest, ACompletionThatKillsALaterTweenStopsItInTheSameFrame) {
     EXPECT_NE(b->LocalScale().x, 2);
 }
 
+TEST_F(TweenTest, ACompletionThatStartsManyTweensLeavesTheRestOfTheWalkMoving) {
+    // The first tween's completion starts far more tweens than the system has room for, so its
+    // lists move in memory while the frame's walk is half way: the later tween must still move in
+    // this frame, and every new one starts in the next.
+    SceneObject* first = world.Create("first");
+    SceneObject* later = world.Create("later");
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 600; ++i) crowd.push_back(world.Create("crowd"));
+    tweens.LocalMove(first, {1, 0, 0}, {.duration = 1.0f / 60}, [&] {
+        for (SceneObject* o : crowd) tweens.LocalMove(o, {0, 6, 0}, {.duration = 0.1f, .ease = Ease::Linear});
+    });
+    tweens.LocalMove(later, {0, 0, 6}, {.duration = 0.1f, .ease = Ease::Linear});
+    runtime.Step();
+    EXPECT_EQ(first->LocalPosition().x, 1);
+    EXPECT_NEAR(later->LocalPosition().z, 1, kTweenEps) << "one frame of six along";
+    EXPECT_EQ(tweens.RunningCount(), 601);
+    EXPECT_EQ(crowd.back()->LocalPosition().y, 0) << "new tweens wait for the next frame";
+    runtime.Step();
+    EXPECT_NEAR(later->LocalPosition().z, 2, kTweenEps);
+    EXPECT_NEAR(crowd.front()->LocalPosition().y, 1, kTweenEps);
+    EXPECT_NEAR(crowd.back()->LocalPosition().y, 1, kTweenEps);
+}
+
 }  // namespace
 }  // namespace engine
