@@ -111,6 +111,26 @@ TEST(WindowScreenshot, HasTheWindowSizeAndShowsAPicture) {
     }
 }
 
+// The font atlas is baked once and read back on every later start: baking it is a good part of a
+// start. The first run may already find the atlas an earlier program kept.
+TEST(WindowStart, ALaterStartReadsTheFontAtlasAnEarlierOneKept) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const testsupport::TempFolder folder("quorbital-window");
+    const std::string& dir = folder.Path();
+    std::string logs[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string base = dir + "/start" + std::to_string(run);
+        const std::string cmd = std::string(QUORBITAL_BINARY_DIR) +
+                                "/desktop_testscene --window 300x400 --screenshot " + base +
+                                ".png --at-frame 1";
+        ASSERT_EQ(RunUnderXvfb(cmd, base + ".log"), 0) << ReadFile(base + ".log");
+        logs[run] = ReadFile(base + ".log");
+    }
+    EXPECT_NE(logs[0].find("font atlas "), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("font atlas read from "), std::string::npos) << logs[1];
+    EXPECT_EQ(logs[1].find("font atlas baked"), std::string::npos) << logs[1];
+}
+
 TEST(WindowScreenshot, ABadScreenshotPathFailsTheRun) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const testsupport::TempFolder folder("quorbital-window");

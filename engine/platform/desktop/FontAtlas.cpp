@@ -101,9 +101,12 @@ bool FontAtlas::Load(const std::string& path, bool upload, const std::string& ca
     const std::string cacheFile = cacheDir.empty() ? std::string() : CachePath(cacheDir, path, fontData_);
     if (!cacheFile.empty() && ReadCache(cacheFile)) {
         fromCache_ = true;
+        Log::Info("font atlas read from " + cacheFile);
     } else {
+        // Baking takes a good part of a start; a start without a cache folder bakes every time.
         if (!Bake(path)) return false;
         if (!cacheFile.empty()) WriteCache(cacheFile);
+        Log::Info("font atlas baked from " + path + (cacheFile.empty() ? "" : " and kept in " + cacheFile));
     }
     if (upload) {
         glGenTextures(1, &texture_);

@@ -83,7 +83,7 @@ bool SceneRenderer::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     if (!world_.Init(noTexture_)) return false;
-    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf"))
+    if (!font_.Load(assetDir_ + "/fonts/Lato-Black.ttf", true, cacheDir_))
         Log::Warning("texts are not drawn: the font did not load");
     if (!ui_.Init(&font_, noTexture_) || !worldText_.Init(&font_, noTexture_)) return false;
     worldTexts_.reserve(256);
