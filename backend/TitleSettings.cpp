@@ -147,14 +147,10 @@ int64_t StampOf(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<const TitleDataFile::Data> TitleDataFile::Read() {
+    // The look at the file is made under the lock too: callers that stat the same path all at once
+    // contend for it in the kernel and get through slower than taking turns.
+    std::lock_guard<std::mutex> lock(mutex_);
     int64_t stamp = StampOf(path_);
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex_);
-        if (stamp == stamp_) return data_;
-    }
-    std::unique_lock<std::shared_mutex> lock(mutex_);
-    // Another thread may have read the file meanwhile, or it changed again.
-    stamp = StampOf(path_);
     if (stamp == stamp_) return data_;
     auto data = std::make_shared<Data>();
     std::string text;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 
 #include "backend/LoginCipher.h"
@@ -64,8 +63,8 @@ struct TitleSettings {
 TitleSettings LoadTitleSettings(const std::string& dir);
 
 // The title data file, read again whenever its modification time or size changes. Every call looks
-// at the file; callers share one parsed copy, and many threads read it at once without waiting on
-// each other (only a change of the file takes the lock for long).
+// at the file; callers share one parsed copy, which a change of the file replaces while those
+// holding the old copy keep it.
 class TitleDataFile {
 public:
     using Data = std::map<std::string, std::string>;
@@ -74,7 +73,7 @@ public:
 
 private:
     std::string path_;
-    std::shared_mutex mutex_;
+    std::mutex mutex_;
     int64_t stamp_ = -1;                                                 // under mutex_
     std::shared_ptr<const Data> data_ = std::make_shared<const Data>();  // under mutex_
 };
