@@ -5,6 +5,7 @@
 //  - Rates32: 32 connections asking as fast as they are answered: a fixed reply from the same HTTP
 //    layer (no API work at all), then GetTitleData, then GetLeaderboardAroundPlayer. The ratios to
 //    the fixed reply show what the API costs on top of the HTTP layer (goals: 0.8 and 0.5).
+//    Rates8 and Rates1 do the same with 8 connections and with one.
 // QUORBITAL_BENCH_ACCOUNTS changes the board size, QUORBITAL_BENCH_IO_THREADS and
 // QUORBITAL_BENCH_WORKERS the server's threads; the Redis runs start their own redis-server
 // (skipped when it is not installed).
@@ -104,13 +105,13 @@ void Connections1000(benchmark::State& state, const std::string& kind, bool fixe
     }
 }
 
-void Rates32(benchmark::State& state, const std::string& kind) {
+void Rates(benchmark::State& state, const std::string& kind, int connections) {
     Fixture& fixture = FixtureOf(kind);
     if (!fixture.skip.empty()) {
         state.SkipWithError(fixture.skip.c_str());
         return;
     }
-    const int connections = 32, threads = 4, rounds = 4;
+    const int threads = 4, rounds = 4;
     const double slice = 0.75;
     // Alternating slices, so that a busy machine's ups and downs fall on all three alike.
     const std::string requests[3] = {bench::PostRequest(kTitleData, "{}", ""),
@@ -138,6 +139,16 @@ void Rates32(benchmark::State& state, const std::string& kind) {
     }
 }
 
+void Rates1(benchmark::State& state, const std::string& kind) {
+    Rates(state, kind, 1);
+}
+void Rates8(benchmark::State& state, const std::string& kind) {
+    Rates(state, kind, 8);
+}
+void Rates32(benchmark::State& state, const std::string& kind) {
+    Rates(state, kind, 32);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(Connections1000, sqlite, std::string("sqlite"), false)
@@ -149,6 +160,14 @@ BENCHMARK_CAPTURE(Connections1000, fixed, std::string("sqlite"), true)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Rates32, sqlite, std::string("sqlite"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Rates8, sqlite, std::string("sqlite"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Rates1, sqlite, std::string("sqlite"))
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
