@@ -1,6 +1,8 @@
 // The game in a browser page (app/web/index.html loads it). The page's frame callback runs one game
 // frame each time the browser draws (emscripten_set_main_loop: no loop of our own blocks the page).
 // A hidden page pauses the game as a minimised window does; the first press or touch starts sound.
+// The page loads the game only in the tab that holds the saved game (index.html); when another tab
+// takes the game over, this one lets go: it saves as a closing game does, stops and writes no more.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/web/HeldPreferenceStore.h"
 #include "app/web/PageProbe.h"
 #include "app/web/WebSession.h"
 #include "engine/core/Log.h"
@@ -55,6 +58,9 @@ EM_JS(int, QuorbitalWatchReducedMotion, (), {
     return query.matches ? 1 : 0;
 });
 
+// Whether this tab still holds the saved game: it may have let go while the game was downloading.
+EM_JS(int, QuorbitalHoldsSave, (), { return !Module.holdsSave || Module.holdsSave() ? 1 : 0; });
+
 EM_JS(void, QuorbitalFailed, (const char* text), {
     if (Module.onAbort) Module.onAbort(UTF8ToString(text));
 });
@@ -65,9 +71,11 @@ struct PageGame {
     // Until the store has loaded, the session's parts wait here and no frame runs.
     quorbital::web::WebSessionDesc pending;
     std::function<bool()> storeLoaded;
+    quorbital::web::HeldPreferenceStore* held = nullptr;  // the runtime's store
     std::unique_ptr<quorbital::web::WebSession> session;
     bool paused = false;
     bool announced = false;
+    bool letGo = false;  // another tab holds the saved game now: no frames, no writes
 };
 
 PageGame* gGame = nullptr;
@@ -90,9 +98,17 @@ bool StartWhenLoaded(PageGame& game) {
     return true;
 }
 
+// The game's pause notice, once per pause; the Pause notice that follows in the frame is then
+// already done.
+void PauseNow(PageGame& game) {
+    if (!game.session || game.letGo || game.paused) return;
+    game.paused = true;
+    game.session->GetRuntime().NotifyPause(true);
+}
+
 void Frame() {
     PageGame& game = *gGame;
-    if (!StartWhenLoaded(game)) return;
+    if (game.letGo || !StartWhenLoaded(game)) return;
     engine::Runtime& runtime = game.session->GetRuntime();
     for (const engine::web::WebPlatform::Notice& n : game.platform->TakeNotices()) {
         if (n.kind == engine::web::WebPlatform::Notice::Pause) {
@@ -126,7 +142,27 @@ void Frame() {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void quorbital_system_reduced_motion(int reduce) {
-    if (gGame && gGame->session) game::GameZone::ApplySystemReduceMotion(reduce != 0);
+    if (gGame && gGame->session && !gGame->letGo) game::GameZone::ApplySystemReduceMotion(reduce != 0);
+}
+
+// The page hands the saved game to another tab: the game saves what a closing game saves (the pause
+// notice when it is not paused already, then the quit notice), falls silent and stops; from here on
+// no write reaches the store. Called between frames, so no write group is open. The page releases the
+// save only after this returns, when every write of this tab is already sent to the database, which
+// keeps them in order before the other tab's load.
+extern "C" EMSCRIPTEN_KEEPALIVE void quorbital_let_go() {
+    if (!gGame || gGame->letGo) return;
+    PageGame& game = *gGame;
+    if (game.session) {
+        engine::Runtime& runtime = game.session->GetRuntime();
+        PauseNow(game);
+        runtime.NotifyQuit();
+        runtime.Audio().StopAll();
+    }
+    game.letGo = true;
+    if (game.held) game.held->LetGo();
+    emscripten_cancel_main_loop();
+    engine::Log::Info("the game is open in another tab: this tab has stopped and writes nothing");
 }
 
 int main() {
@@ -134,6 +170,8 @@ int main() {
         std::string text(line);
         QuorbitalLog(static_cast<int>(level), text.c_str());
     });
+    // Let go before the game even ran: the store is not opened at all.
+    if (!QuorbitalHoldsSave()) return 0;
 
     auto game = std::make_unique<PageGame>();
     std::unique_ptr<engine::web::WebPlatform> platform = engine::web::WebPlatform::Create({});
@@ -144,6 +182,9 @@ int main() {
     auto audio = std::make_unique<engine::web::GestureAudioDevice>("/assets");
     game->platform = platform.get();
     platform->OnFirstGesture([audio = audio.get()] { audio->Start(); });
+    // The pause notice as the page is hidden, not at the next frame (a hidden page has none, and a
+    // closing tab is hidden first): the game saves what it saves on pausing while it still can.
+    platform->OnHide([] { PauseNow(*gGame); });
 
     char* origin = QuorbitalOrigin();
     quorbital::web::WebSessionDesc& desc = game->pending;
@@ -154,7 +195,9 @@ int main() {
     // The saved game is in the page's IndexedDB; the session starts once it has loaded.
     auto store = std::make_unique<engine::IndexedDbPreferenceStore>();
     game->storeLoaded = [store = store.get()] { return store->IsLoaded(); };
-    desc.runtime.store = std::move(store);
+    auto held = std::make_unique<quorbital::web::HeldPreferenceStore>(std::move(store));
+    game->held = held.get();
+    desc.runtime.store = std::move(held);
     desc.runtime.http = std::make_unique<engine::FetchHttpClient>();
     desc.runtime.assetDir = "/assets";
     // The game lives as long as the page: nothing below main's return ends it.

@@ -3,11 +3,13 @@
 // size (mouse). In each: the game starts, a tap on the coin buy button buys a block, a drag puts it
 // on the board, the coin text changes, a reload finds the board kept, a hidden page pauses, the
 // console shows no error, and the canvas looks like the desktop window's screenshot of the same
-// moment within a tolerance.
+// moment within a tolerance. Two pages in one browser share one saved game: only one plays at a
+// time, the game moves between them on the player's word, and no page's progress is lost.
 //
 //   node browser-test.mjs --backend build/quorbital-backend --page build-web/web
 //                         [--desktop build/quorbital] [--out DIR] [--measure]
 // --desktop: the desktop program whose screenshot (under xvfb-run) the canvas is compared with.
+// --only play|tabs: runs only the one-page cases or only the two-page case.
 // --measure [FOLDER]: also reports, from the bench page (FOLDER, default PAGE/../web-bench), the
 //   frame time with a full board, the draw calls per frame and the compressed download.
 // Exit code 0 when every check passes; each failed check prints one line.
@@ -308,6 +310,151 @@ async function playAt(size, url) {
   }
 }
 
+// Two pages of the game in one browser (one origin, one saved game). Counts each page's writes to
+// the saved game's database and its opens of it, from before the page's own scripts run.
+const countSaveUse = () => {
+  window.saveWrites = 0;
+  window.saveOpens = 0;
+  for (const name of ['put', 'add', 'delete', 'clear']) {
+    const original = IDBObjectStore.prototype[name];
+    IDBObjectStore.prototype[name] = function (...a) {
+      if (this.transaction.db.name === 'quorbital') ++window.saveWrites;
+      return original.apply(this, a);
+    };
+  }
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (name, ...rest) {
+    if (name === 'quorbital') ++window.saveOpens;
+    return open.call(this, name, ...rest);
+  };
+};
+
+const elsewhereShown = page => page.evaluate(() => {
+  const notice = document.getElementById('elsewhere');
+  return !!notice && getComputedStyle(notice).display !== 'none' && notice.innerText.includes('The game is open in another tab.') &&
+         getComputedStyle(document.getElementById('play-here')).display !== 'none';
+});
+const saveUse = page => page.evaluate(() => ({ writes: window.saveWrites, opens: window.saveOpens }));
+
+// Taps the coin buy button (the tutorial's or the HUD's): one more block waits in a slot.
+async function buyBlock(page) {
+  const button = (await game.locate(page, 'ui NoviceGuide/MoneyBlockBtn')) || (await game.locate(page, 'ui Main/Middle/ToolBtns/MoneyBlockBtn'));
+  if (!button) return false;
+  await page.mouse.click(button.x, button.y);
+  await waitFrames(page, 20);
+  return true;
+}
+
+// What the saved game must carry from one page to the next: the board, the waiting blocks, the
+// coins (which a placed block adds to), and the time played (which only grows, and which the game
+// saves when it stops).
+const progress = state => ({ blocks: JSON.stringify(state.board.blocks), slots: JSON.stringify(state.board.slots),
+                             coin: state.prefs.coin, played: state.statistics.timePlayed });
+const sameProgress = (found, kept) => found.blocks === kept.blocks && found.slots === kept.slots &&
+                                      found.coin >= kept.coin && found.played >= kept.played;
+const showProgress = p => `board ${p.blocks}, slots ${p.slots}, coin ${p.coin}, played ${p.played} s`;
+
+// The first page plays; a second page shows that the game is open elsewhere, opens nothing and
+// writes nothing; its "Play here" moves the game there (the first page, hidden meanwhile, stops and
+// writes no more) with the first page's progress; the first page's "Play here" takes it back with
+// the second page's progress; after the playing page closes, the other takes the game from the save.
+async function twoTabs(url) {
+  const label = 'two tabs';
+  const profile = mkdtempSync(join(tmpdir(), 'quorbital-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: browserPath, headless: true, args: flags, viewport: { width: 540, height: 960 },
+  });
+  await context.addInitScript(countSaveUse);
+  const errors = [];
+  const watch = page => {
+    page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', e => errors.push(String(e)));
+  };
+  const shoot = (page, name) => page.screenshot({ path: join(outDir, `tabs-${name}.png`) });
+  try {
+    const first = context.pages()[0] || await context.newPage();
+    watch(first);
+    await first.goto(url + '/');
+    if (!await waitFor(`${label}: the first page plays`, first, () => game.inGame(first), 90000)) return;
+    await waitFrames(first, 30);
+    if (!check(await buyBlock(first), `${label}: the first page buys a block`)) return;
+    await drag(first, false, await game.locate(first, 'slot 0'), await game.locate(first, 'cell 0 0'));
+    await waitFrames(first, 60);
+    check(await elsewhereShown(first) === false, `${label}: the first page shows no notice`);
+
+    const second = await context.newPage();
+    watch(second);
+    await second.goto(url + '/');
+    if (!await waitFor(`${label}: the second page says the game is open in another tab`, second, () => elsewhereShown(second), 20000)) return;
+    await second.waitForTimeout(1500);
+    await shoot(second, 'second-waits');
+    const framesBefore = await game.frames(first);
+    let use = await saveUse(second);
+    check(use.opens === 0 && use.writes === 0 && !(await second.evaluate(() => window.Module && Module.calledRun)),
+          `${label}: the second page neither runs the game nor opens the save (opens ${use.opens}, writes ${use.writes})`);
+    await waitFrames(first, 10);
+    check((await game.frames(first)) > framesBefore && !(await elsewhereShown(first)),
+          `${label}: the first page plays on meanwhile`);
+
+    // The first page is hidden (a tab in the background) when the second takes the game.
+    await first.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await first.waitForTimeout(300);
+    await second.click('#play-here');
+    if (!await waitFor(`${label}: the first page stops and says so`, first, () => elsewhereShown(first), 20000)) return;
+    const stopped = await game.dump(first);
+    const writesAtStop = (await saveUse(first)).writes;
+    const framesAtStop = await game.frames(first);
+    if (!await waitFor(`${label}: the second page plays after "Play here"`, second, () => game.inGame(second), 90000)) return;
+    await waitFrames(second, 30);
+    let taken = await game.dump(second);
+    const kept = progress(stopped), found = progress(taken);
+    check(sameProgress(found, kept) && JSON.parse(kept.blocks).length === 1,
+          `${label}: the second page has the first page's progress (${showProgress(found)}; the first page had ${showProgress(kept)})`);
+
+    // The second page plays: a block bought there waits in a slot.
+    check(await buyBlock(second), `${label}: the second page buys a block`);
+    await waitFrames(second, 30);
+    await shoot(first, 'first-stopped');
+    use = await saveUse(first);
+    check(use.writes === writesAtStop && (await game.frames(first)) === framesAtStop,
+          `${label}: the stopped first page writes nothing more and runs no frames (writes ${writesAtStop} → ${use.writes})`);
+
+    // Back to the first page: it starts again from the save, with the second page's block.
+    await first.click('#play-here');
+    if (!await waitFor(`${label}: the second page stops when the first takes the game back`, second, () => elsewhereShown(second), 20000)) return;
+    const secondStopped = await game.dump(second);
+    const secondAtStop = { writes: (await saveUse(second)).writes, frames: await game.frames(second) };
+    if (!await waitFor(`${label}: the first page plays again`, first, () => game.inGame(first), 90000)) return;
+    await waitFrames(first, 30);
+    const secondLater = { writes: (await saveUse(second)).writes, frames: await game.frames(second) };
+    check(secondLater.writes === secondAtStop.writes && secondLater.frames === secondAtStop.frames,
+          `${label}: the second page, shown when it stopped, writes nothing more and runs no frames ` +
+          `(writes ${secondAtStop.writes} → ${secondLater.writes}, frames ${secondAtStop.frames} → ${secondLater.frames})`);
+    const back = progress(await game.dump(first)), left = progress(secondStopped);
+    check(sameProgress(back, left) && JSON.parse(left.slots).filter(v => v > 0).length === 1 && left.played > kept.played,
+          `${label}: the first page has the second page's progress back (${showProgress(back)}; the second page had ${showProgress(left)})`);
+    await shoot(first, 'first-back');
+
+    // The playing page closes: the other takes the game from what it saved.
+    const closing = progress(await game.dump(first));
+    await first.close();
+    await second.click('#play-here');
+    if (!await waitFor(`${label}: after the playing page closed, the other plays`, second, () => game.inGame(second), 90000)) return;
+    await waitFrames(second, 30);
+    const after = progress(await game.dump(second));
+    check(after.blocks === closing.blocks && after.slots === closing.slots && after.coin >= closing.coin,
+          `${label}: the closed page's progress is in the save (${showProgress(after)}; the closed page had ${showProgress(closing)})`);
+    check(errors.length === 0, `${label}: no console errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // The full board (every cell a block, 192 coins, the HUD) drawn by the bench page: each frame's own
 // work, finished on the renderer, and the page's frame interval; the draw calls of a frame; and the
 // game's compressed download.
@@ -355,7 +502,8 @@ const servers = [];
 try {
   const started = await startServer(dataDir, args.page);
   servers.push(started.server);
-  for (const size of sizes) await playAt(size, started.url);
+  for (const size of sizes) if (!args.only || args.only === 'play') await playAt(size, started.url);
+  if (!args.only || args.only === 'tabs') await twoTabs(started.url);
   if (args.measure) {
     const bench = await startServer(join(dataDir, 'bench'), args.measure === true ? join(args.page, '../web-bench') : args.measure);
     servers.push(bench.server);

@@ -212,6 +212,7 @@ int WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, voi
     const bool hidden = e->hidden != 0;
     if (hidden != p->hidden_) {
         p->hidden_ = hidden;
+        if (hidden && p->hide_) p->hide_();
         p->notices_.push_back({Notice::Pause, hidden});
     }
     return EM_FALSE;

@@ -68,6 +68,10 @@ public:
     // Called once, inside the first press or touch's own event handler: the moment a browser lets
     // a page start sound.
     void OnFirstGesture(std::function<void()> callback) { firstGesture_ = std::move(callback); }
+    // Called inside the event that hides the page, before its Pause notice is queued: a hidden page
+    // runs no frames, and may be closed before it is shown again, so what must be saved on hiding
+    // cannot wait for the next frame.
+    void OnHide(std::function<void()> callback) { hide_ = std::move(callback); }
 
     // Draw calls of the last frame (world, world texts and canvases, and the blit to the page).
     int LastDrawCalls() const { return lastDrawCalls_; }
@@ -96,6 +100,7 @@ private:
     std::vector<SinglePointer::Touch> touches_;
     KeySet keys_ = 0;  // pressed since the last poll
     std::function<void()> firstGesture_;
+    std::function<void()> hide_;
     double lastFrame_ = 0;
     bool frameTimeStarted_ = false;
     bool hidden_ = false;
