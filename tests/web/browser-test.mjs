@@ -358,19 +358,21 @@ const showProgress = p => `board ${p.blocks}, slots ${p.slots}, coin ${p.coin}, 
 // writes nothing; its "Play here" moves the game there (the first page, hidden meanwhile, stops and
 // writes no more) with the first page's progress; the first page's "Play here" takes it back with
 // the second page's progress; after the playing page closes, the other takes the game from the save.
-async function twoTabs(url) {
-  const label = 'two tabs';
+// withoutLocks: the same in a browser without Web Locks, where the pages agree by messages alone.
+async function twoTabs(url, withoutLocks) {
+  const label = withoutLocks ? 'two tabs without Web Locks' : 'two tabs';
   const profile = mkdtempSync(join(tmpdir(), 'quorbital-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: browserPath, headless: true, args: flags, viewport: { width: 540, height: 960 },
   });
   await context.addInitScript(countSaveUse);
+  if (withoutLocks) await context.addInitScript(() => Object.defineProperty(Navigator.prototype, 'locks', { configurable: true, get: () => undefined }));
   const errors = [];
   const watch = page => {
     page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', e => errors.push(String(e)));
   };
-  const shoot = (page, name) => page.screenshot({ path: join(outDir, `tabs-${name}.png`) });
+  const shoot = (page, name) => page.screenshot({ path: join(outDir, `tabs${withoutLocks ? '-no-locks' : ''}-${name}.png`) });
   try {
     const first = context.pages()[0] || await context.newPage();
     watch(first);
@@ -503,7 +505,10 @@ try {
   const started = await startServer(dataDir, args.page);
   servers.push(started.server);
   for (const size of sizes) if (!args.only || args.only === 'play') await playAt(size, started.url);
-  if (!args.only || args.only === 'tabs') await twoTabs(started.url);
+  if (!args.only || args.only === 'tabs') {
+    await twoTabs(started.url, false);
+    await twoTabs(started.url, true);
+  }
   if (args.measure) {
     const bench = await startServer(join(dataDir, 'bench'), args.measure === true ? join(args.page, '../web-bench') : args.measure);
     servers.push(bench.server);
