@@ -113,6 +113,15 @@ async function waitFrames(page, count) {
   await waitFor(count + ' frames', page, async () => (await game.frames(page)) >= start + count, 60000);
 }
 
+// Waits until the browser has drawn `count` animation frames of the page (the headless page is
+// shown, so it draws them whatever the game does).
+async function browserFrames(page, count) {
+  await page.evaluate(n => new Promise(resolve => {
+    const tick = () => (--n <= 0 ? resolve() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }), count);
+}
+
 // A press, moves and a release: by touch (through the DevTools protocol, as a finger) or mouse.
 async function drag(page, touch, from, to) {
   const steps = 12;
@@ -268,9 +277,8 @@ async function playAt(size, url) {
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     await setHidden(true);
-    await page.waitForTimeout(300);
     const hiddenAt = await game.frames(page);
-    await page.waitForTimeout(1000);
+    await browserFrames(page, 30);
     check((await game.frames(page)) === hiddenAt, `${label}: a hidden page runs no frames`);
     await setHidden(false);
     await waitFrames(page, 10);
@@ -334,6 +342,11 @@ const elsewhereShown = page => page.evaluate(() => {
   return !!notice && getComputedStyle(notice).display !== 'none' && notice.innerText.includes('The game is open in another tab.') &&
          getComputedStyle(document.getElementById('play-here')).display !== 'none';
 });
+// The notice is drawn in the game's font: the page's own copy of it has loaded.
+const noticeFontLoaded = page => page.evaluate(async () => {
+  await document.fonts.ready;
+  return [...document.fonts].some(f => f.family.replace(/["']/g, '') === 'Quorbital Lato' && f.status === 'loaded');
+});
 const saveUse = page => page.evaluate(() => ({ writes: window.saveWrites, opens: window.saveOpens }));
 
 // Taps the coin buy button (the tutorial's or the HUD's): one more block waits in a slot.
@@ -388,7 +401,7 @@ async function twoTabs(url, withoutLocks) {
     watch(second);
     await second.goto(url + '/');
     if (!await waitFor(`${label}: the second page says the game is open in another tab`, second, () => elsewhereShown(second), 20000)) return;
-    await second.waitForTimeout(1500);
+    await waitFor(`${label}: the notice is in the game's font`, second, () => noticeFontLoaded(second), 20000);
     await shoot(second, 'second-waits');
     const framesBefore = await game.frames(first);
     let use = await saveUse(second);
@@ -404,7 +417,6 @@ async function twoTabs(url, withoutLocks) {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
-    await first.waitForTimeout(300);
     await second.click('#play-here');
     if (!await waitFor(`${label}: the first page stops and says so`, first, () => elsewhereShown(first), 20000)) return;
     const stopped = await game.dump(first);
@@ -420,6 +432,7 @@ async function twoTabs(url, withoutLocks) {
     // The second page plays: a block bought there waits in a slot.
     check(await buyBlock(second), `${label}: the second page buys a block`);
     await waitFrames(second, 30);
+    await waitFor(`${label}: the stopped page's notice is in the game's font`, first, () => noticeFontLoaded(first), 20000);
     await shoot(first, 'first-stopped');
     use = await saveUse(first);
     check(use.writes === writesAtStop && (await game.frames(first)) === framesAtStop,
