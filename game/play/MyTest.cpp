@@ -297,15 +297,20 @@ void MyTest::KeyPickUp() {
 }
 
 void MyTest::KeyDrop() {
+    // With nowhere to go, the block stays in hand.
+    DropOnTarget();
+}
+
+bool MyTest::DropOnTarget() {
     switch (rayClickType) {
         case RayClickType::BlockPlace:
             Place();
-            break;
+            return true;
         case RayClickType::BlockMerge:
             Merge();
-            break;
+            return true;
         default:
-            break;  // nowhere to go here: it stays in hand
+            return false;
     }
 }
 
@@ -482,17 +487,7 @@ void MyTest::OnRelease() {
         return;
     }
     if (!lifted_) return;
-    switch (rayClickType) {
-        case RayClickType::BlockPlace:
-            Place();
-            break;
-        case RayClickType::BlockMerge:
-            Merge();
-            break;
-        default:
-            PutBack(true);
-            break;
-    }
+    if (!DropOnTarget()) PutBack(true);
 }
 
 void MyTest::Place() {

@@ -130,6 +130,8 @@ private:
     void DragTo(engine::Vector2 pointer);
     void TestTarget();
     void TestCollider(const engine::BoxCollider& collider);
+    // Places or merges the held block where the target says; false when the target is neither.
+    bool DropOnTarget();
     void Place();
     void Merge();
     void PutBack(bool restoreInput);

@@ -11,22 +11,10 @@
 #include "engine/resources/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "tests/fuzz/FuzzCheck.h"
-
-namespace {
-
-engine::Runtime& Shared() {
-    static engine::Runtime* runtime = [] {
-        engine::RuntimeDesc desc;
-        desc.assetDir = QUORBITAL_ASSET_DIR;
-        return new engine::Runtime(std::move(desc));
-    }();
-    return *runtime;
-}
-
-}  // namespace
+#include "tests/fuzz/FuzzRuntime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    engine::Runtime& runtime = Shared();
+    engine::Runtime& runtime = fuzz::SharedRuntime();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     nlohmann::json document;
     engine::LoadError parseError;
